@@ -4,8 +4,12 @@ namespace qz {
 
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-bool ValidListIndex(int index) { return index >= 0 && index < kCatalogueSize; }
+bool ValidSlot(int slot) {
+  return slot >= 0 && slot < kSlotCount;
+}
+bool ValidListIndex(int index) {
+  return index >= 0 && index < kCatalogueSize;
+}
 
 }  // namespace
 

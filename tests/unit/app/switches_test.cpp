@@ -19,16 +19,16 @@ TEST(Switches, MatchesAsSubstringsAfterTheFirstCharacter) {
       {L"qzmouse.exe /hide", true, false, false},
       {L"qzmouse.exe /HIDE", true, false, false},
       {L"qzmouse.exe /HiDe", true, false, false},
-      {L"qzmouse.exe /hidenow", true, false, false},      // a word that begins with a switch
-      {L"qzmouse.exe x/closex", false, true, false},      // anywhere, also inside a word
-      {L"qzmouse.exe/reset", false, false, true},         // no blank needed
+      {L"qzmouse.exe /hidenow", true, false, false},  // a word that begins with a switch
+      {L"qzmouse.exe x/closex", false, true, false},  // anywhere, also inside a word
+      {L"qzmouse.exe/reset", false, false, true},     // no blank needed
       {L"qzmouse.exe /close /hide /RESET", true, true, true},
       {L"qzmouse.exe /hid /clos /rese", false, false, false},
       {L"qzmouse.exe -hide hide \\hide", false, false, false},
-      {L"/close", false, false, false},                   // position 0 does not count
+      {L"/close", false, false, false},  // position 0 does not count
       {L"/CLOSE /hide", true, false, false},
-      {L"/close qzmouse.exe /close", false, false, false}, // only the first occurrence counts
-      {L" /close", false, true, false},                   // position 1 counts
+      {L"/close qzmouse.exe /close", false, false, false},  // only the first occurrence counts
+      {L" /close", false, true, false},                     // position 1 counts
       {L"x/hide/close/reset", true, true, true},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,20 @@
+#include "app/process_state.h"
+
+namespace qz {
+
+ProcessFlags& Flags() {
+  static ProcessFlags flags;
+  return flags;
+}
+
+AssignmentSet& AppliedAssignments() {
+  static AssignmentSet set;
+  return set;
+}
+
+AssignmentSet& EditedAssignments() {
+  static AssignmentSet set;
+  return set;
+}
+
+}  // namespace qz

@@ -1,0 +1,24 @@
+// Process-wide flags shared between the user-interface thread, the workers and the hook.
+#pragma once
+
+#include <atomic>
+
+#include "settings/assignment.h"
+
+namespace qz {
+
+struct ProcessFlags {
+  // Set when "/hide" was given; cleared whenever the window is shown from the tray.
+  std::atomic<int> hide_at_start{0};
+  // Set once the exit sequence has begun; never reset. Workers ignore wake-ups after it.
+  std::atomic<int> exit_requested{0};
+};
+
+ProcessFlags& Flags();
+
+// The assignments in effect (read by the hook and the engine's threads) and the property
+// window's working copy. Written only on the user-interface thread.
+AssignmentSet& AppliedAssignments();
+AssignmentSet& EditedAssignments();
+
+}  // namespace qz

@@ -1,0 +1,341 @@
+#include "app/win32/property_window.h"
+
+#include <string>
+
+#include "app/process_state.h"
+#include "app/waiters.h"
+#include "app/win32/instance.h"
+#include "program/resource.h"
+#include "settings/win32/language_file.h"
+#include "settings/win32/registry_key.h"
+
+namespace qz {
+namespace {
+
+constexpr UINT kTrayCallback = WM_USER + 100;  // 1124
+constexpr UINT kTrayIconId = 1219;
+constexpr UINT kCloseRequestMessage = 12202;
+constexpr UINT_PTR kMenuTimer = 2;
+constexpr UINT_PTR kActivateTimer = 104;
+constexpr UINT_PTR kTrayFeedbackTimer = 105;
+constexpr UINT_PTR kStartHiddenTimer = 107;
+constexpr wchar_t kWindowCaption[] = L"Orvo mouse driver v1.1";
+constexpr int kWindowWidth = 721;
+
+std::atomic<CVelkor_TiltDlg*> g_window{nullptr};
+std::atomic<HWND> g_hwnd{nullptr};
+
+// Waits for `event` or the private stop event.
+WaitResult WaitForRequest(HANDLE event, HANDLE stop) {
+  if (!event || !stop) return WaitResult::kFailed;
+  HANDLE handles[2] = {stop, event};
+  switch (::WaitForMultipleObjects(2, handles, FALSE, INFINITE)) {
+    case WAIT_OBJECT_0 + 1:
+      return WaitResult::kSignalled;
+    case WAIT_OBJECT_0:
+      return WaitResult::kStopped;
+    default:
+      return WaitResult::kFailed;
+  }
+}
+
+}  // namespace
+
+CVelkor_TiltDlg* PropertyWindow() { return g_window.load(); }
+HWND PropertyWindowHandle() { return g_hwnd.load(); }
+
+CVelkor_TiltDlg::CVelkor_TiltDlg()
+    : Dialog(IDD_PROPERTY, nullptr),
+      app_icon_(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0,
+                                                LR_DEFAULTSIZE))) {}
+
+CVelkor_TiltDlg::~CVelkor_TiltDlg() {
+  StopWaiters();
+  g_window = nullptr;
+  g_hwnd = nullptr;
+}
+
+BOOL CVelkor_TiltDlg::OnInitDialog() {
+  HWND hwnd = this->hwnd();
+  // The about box on the system menu.
+  if (HMENU sys = ::GetSystemMenu(hwnd, FALSE)) {
+    wchar_t about[256] = {};
+    if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 256) > 0) {
+      ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+  ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_icon_.get()));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_icon_.get()));
+
+  LoadLanguage();
+
+  switch_event_ = CreateResetEvent(L"Local\\GSWWaitEvent");
+  button_event_ = CreateResetEvent(L"Local\\DUrurWaitEvent");
+  g_hwnd = hwnd;
+
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  const int tray_ids[3] = {IDI_TRAY_NORMAL, IDI_TRAY_LEFT, IDI_TRAY_RIGHT};
+  for (int i = 0; i < 3; ++i) {
+    tray_icons_[i].Reset(static_cast<HICON>(
+        ::LoadImageW(inst, MAKEINTRESOURCEW(tray_ids[i]), IMAGE_ICON, 24, 24, 0)));
+  }
+
+  // The mouse picture and the fonts come with the skinned drawing.
+
+  AppliedAssignments().Clear();
+  EditedAssignments().Clear();
+  {
+    RegistrySettingsKey key;
+    const bool any_remapped = LoadSettings(key, AppliedAssignments(), EditedAssignments());
+    ::EnableWindow(Item(IDC_RESTORE), any_remapped);
+  }
+
+  g_window = this;
+  taskbar_created_msg_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+  AddTrayIcon(0);
+  ::SetTimer(hwnd, kActivateTimer, 2000, nullptr);
+  ::SetTimer(hwnd, kStartHiddenTimer, 200, nullptr);
+
+  stop_event_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE stop = stop_event_.get();
+  exit_waiter_ = std::thread([this, stop] {
+    HANDLE event = InstanceEvent();
+    RunExitWaiter([&] { return WaitForRequest(event, stop); }, Flags().exit_requested,
+                  [this] { RequestExit(); });
+  });
+  open_waiter_ = std::thread([this, stop] {
+    HANDLE event = OpenEvent();
+    RunOpenWaiter([&] { return WaitForRequest(event, stop); }, Flags().exit_requested,
+                  [this] { ShowForSecondStart(); });
+  });
+
+  LayoutWindow();
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  if (Flags().hide_at_start.load()) {
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  reference_rect_ = r;
+  return TRUE;
+}
+
+void CVelkor_TiltDlg::LayoutWindow() {
+  HWND hwnd = this->hwnd();
+  ::SetWindowTextW(hwnd, kWindowCaption);
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, kWindowWidth, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CVelkor_TiltDlg::LoadLanguage() {
+  const WindowTexts texts = LoadLanguageFile(ProcessTexts());
+  ApplyButtonCaptions(hwnd(), texts);
+  tray_menu_.Reset(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAYMENU)));
+  if (HMENU popup = tray_menu_ ? ::GetSubMenu(tray_menu_.get(), 0) : nullptr) {
+    ApplyTrayMenuTexts(popup, texts);
+  }
+  tilt_event_ = CreateResetEvent(L"Local\\DuduVez24AWaitEventtouch");
+}
+
+int CVelkor_TiltDlg::AddTrayIcon(int index) {
+  tray_ = {};
+  tray_.cbSize = sizeof(NOTIFYICONDATAW);
+  tray_.hWnd = hwnd();
+  tray_.uID = kTrayIconId;
+  tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  tray_.uCallbackMessage = kTrayCallback;
+  tray_.hIcon = tray_icons_[index].get();
+  ::lstrcpynW(tray_.szTip, kWindowCaption, ARRAYSIZE(tray_.szTip));
+  tray_added_ = ::Shell_NotifyIconW(NIM_ADD, &tray_) != FALSE;
+  return 0;
+}
+
+int CVelkor_TiltDlg::SetTrayIcon(int index) {
+  if (index < 0 || index > 2) return 0;
+  tray_.hIcon = tray_icons_[index].get();
+  ::Shell_NotifyIconW(NIM_MODIFY, &tray_);
+  return 0;
+}
+
+void CVelkor_TiltDlg::OnTrayNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
+  *result = 0;
+  if (wp != kTrayIconId) return;
+  switch (static_cast<UINT>(lp)) {
+    case WM_LBUTTONUP:
+      if (!double_click_handled_) ::SetTimer(hwnd(), kMenuTimer, 500, nullptr);
+      double_click_handled_ = 0;
+      break;
+    case WM_LBUTTONDBLCLK:
+      ShowFromTray();
+      double_click_handled_ = 1;
+      ::KillTimer(hwnd(), kMenuTimer);
+      *result = 1;
+      break;
+    case WM_RBUTTONUP:
+      ::SetTimer(hwnd(), kMenuTimer, 10, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelkor_TiltDlg::ShowTrayMenu() {
+  ::KillTimer(hwnd(), kMenuTimer);
+  POINT pt;
+  ::GetCursorPos(&pt);
+  // Without this the menu stays open when the user clicks elsewhere.
+  ::SetForegroundWindow(hwnd());
+  if (HMENU popup = tray_menu_ ? ::GetSubMenu(tray_menu_.get(), 0) : nullptr) {
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
+  }
+}
+
+void CVelkor_TiltDlg::ShowFromTray() {
+  Flags().hide_at_start = 0;
+  ::ShowWindow(hwnd(), SW_SHOWNA);
+  ::BringWindowToTop(hwnd());
+  ::SetForegroundWindow(hwnd());
+  ::SetFocus(Item(IDC_OK));
+}
+
+void CVelkor_TiltDlg::ShowForSecondStart() {
+  HWND h = hwnd();
+  ::Sleep(100);
+  ::ShowWindow(h, SW_SHOWNORMAL);
+  ::Sleep(100);
+  ::SetForegroundWindow(h);
+  ::Sleep(100);
+  ::BringWindowToTop(h);
+  ::Sleep(100);
+}
+
+void CVelkor_TiltDlg::OnTimer(UINT_PTR id) {
+  HWND h = hwnd();
+  switch (id) {
+    case kStartHiddenTimer:
+      if (!::IsWindowVisible(h)) return;
+      if (Flags().hide_at_start.load()) {
+        ::ShowWindow(h, SW_HIDE);
+        const int w = reference_rect_.right - reference_rect_.left + 1;
+        const int ht = reference_rect_.bottom - reference_rect_.top + 1;
+        ::SetWindowPos(h, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                       (::GetSystemMetrics(SM_CYSCREEN) - ht) / 2, w, ht,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        ::SetForegroundWindow(h);
+        ::SetFocus(Item(IDC_OK));
+      }
+      ::KillTimer(h, kStartHiddenTimer);
+      break;
+    case kActivateTimer:
+      if (::IsWindowVisible(h)) {
+        ::ShowWindow(h, SW_SHOWNORMAL);
+        ::KillTimer(h, kActivateTimer);
+      }
+      break;
+    case kMenuTimer:
+      ShowTrayMenu();
+      break;
+    case kTrayFeedbackTimer:
+      SetTrayIcon(0);
+      ::KillTimer(h, kTrayFeedbackTimer);
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelkor_TiltDlg::RequestExit() {
+  // Hook removal comes with the engine; the flag and the close request are what end the run.
+  Flags().exit_requested = 1;
+  if (HWND h = g_hwnd.load()) ::PostMessageW(h, WM_CLOSE, 0, 0);
+}
+
+void CVelkor_TiltDlg::OnCancel() {
+  if (Flags().exit_requested.load()) EndDialog(IDCANCEL);
+}
+
+void CVelkor_TiltDlg::OnClose() { ::ShowWindow(hwnd(), SW_HIDE); }
+
+void CVelkor_TiltDlg::OnDestroy() {
+  if (tray_added_) {
+    ::Shell_NotifyIconW(NIM_DELETE, &tray_);
+    tray_added_ = false;
+  }
+  g_hwnd = nullptr;
+}
+
+void CVelkor_TiltDlg::StopWaiters() {
+  if (stop_event_) ::SetEvent(stop_event_.get());
+  if (exit_waiter_.joinable()) exit_waiter_.join();
+  if (open_waiter_.joinable()) open_waiter_.join();
+}
+
+bool CVelkor_TiltDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == kCloseRequestMessage && msg->hwnd == hwnd()) {
+    ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+  }
+  // Enter is the dialog's OK, which does nothing; it never clicks the OK button.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+      (msg->hwnd == hwnd() || ::IsChild(hwnd(), msg->hwnd))) {
+    return true;
+  }
+  return false;
+}
+
+bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
+  switch (id) {
+    case ID_TRAY_PROPERTY:
+      ShowFromTray();
+      return true;
+    case ID_TRAY_EXIT:
+      RequestExit();
+      return true;
+    default:
+      return Dialog::OnCommand(id, code, control);
+  }
+}
+
+bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kTrayCallback) {
+    OnTrayNotify(wp, lp, result);
+    return true;
+  }
+  if (taskbar_created_msg_ != 0 && msg == taskbar_created_msg_) {
+    // The notification area was (re)started: the icon must be added again.
+    AddTrayIcon(0);
+    *result = 0;
+    return true;
+  }
+  switch (msg) {
+    case WM_TIMER:
+      OnTimer(wp);
+      return false;  // then the default processing
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == IDM_ABOUTBOX) {
+        winfx::Dialog about(IDD_ABOUTBOX, hwnd());
+        about.DoModal();
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_CLOSE:
+      if (Flags().exit_requested.load()) return false;  // default close → cancel → end
+      OnClose();
+      *result = 0;
+      return true;
+    case WM_DESTROY:
+      OnDestroy();
+      return false;
+    case WM_QUERYDRAGICON:
+      *result = reinterpret_cast<LRESULT>(app_icon_.get());
+      return true;
+    default:
+      return Dialog::OnMessage(msg, wp, lp, result);
+  }
+}
+
+}  // namespace qz

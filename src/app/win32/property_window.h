@@ -1,0 +1,73 @@
+// The property window: the program's one top-level window and the hub of the process.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <thread>
+
+#include "winfx/dialog.h"
+#include "winfx/handles.h"
+
+namespace qz {
+
+class CVelkor_TiltDlg : public winfx::Dialog {
+ public:
+  CVelkor_TiltDlg();
+  ~CVelkor_TiltDlg() override;
+
+  // The exit sequence: hooks removed, ExitRequested set, WM_CLOSE posted. Any thread.
+  void RequestExit();
+  // Shows, raises and activates the window (tray double click, "Property").
+  void ShowFromTray();
+  // The open waiter's show sequence for a second start of the program.
+  void ShowForSecondStart();
+  // Switches the tray icon to table position 0 (normal), 1 (left) or 2 (right).
+  int SetTrayIcon(int index);
+
+  bool PreTranslateMessage(MSG* msg) override;
+
+  // Ends the waiter threads; called by startup after the modal run, before it closes the
+  // instance events the waiters wait on.
+  void StopWaiters();
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  bool OnCommand(int id, int code, HWND control) override;
+  void OnOK() override {}
+  void OnCancel() override;
+
+ private:
+  int AddTrayIcon(int index);
+  void OnTrayNotify(WPARAM wp, LPARAM lp, LRESULT* result);
+  void ShowTrayMenu();
+  void OnTimer(UINT_PTR id);
+  void OnClose();
+  void OnDestroy();
+  void LoadLanguage();
+  void LayoutWindow();
+
+  winfx::UniqueIcon app_icon_;
+  winfx::UniqueIcon tray_icons_[3];
+  winfx::UniqueMenu tray_menu_;
+  NOTIFYICONDATAW tray_{};
+  bool tray_added_ = false;
+  int double_click_handled_ = 0;
+  RECT reference_rect_{};
+  UINT taskbar_created_msg_ = 0;
+
+  winfx::UniqueHandle switch_event_;  // "Local\GSWWaitEvent"
+  winfx::UniqueHandle button_event_;  // "Local\DUrurWaitEvent"
+  winfx::UniqueHandle tilt_event_;    // "Local\DuduVez24AWaitEventtouch"
+  winfx::UniqueHandle stop_event_;    // private: ends the waiters at exit
+
+  std::thread exit_waiter_;
+  std::thread open_waiter_;
+};
+
+// The window and its handle, for the workers and the hook.
+CVelkor_TiltDlg* PropertyWindow();
+HWND PropertyWindowHandle();
+
+}  // namespace qz

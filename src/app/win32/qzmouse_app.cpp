@@ -1,0 +1,76 @@
+#include "app/win32/qzmouse_app.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <string>
+
+#include "app/process_state.h"
+#include "app/switches.h"
+#include "app/win32/instance.h"
+#include "app/win32/property_window.h"
+#include "settings/win32/registry_key.h"
+
+namespace qz {
+namespace {
+
+// GDI+ for the life of the program; every GDI+ object is released before it shuts down.
+class GdiplusSession {
+ public:
+  GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread
+    if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+  }
+  ~GdiplusSession() {
+    if (token_) Gdiplus::GdiplusShutdown(token_);
+  }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+
+void SignalRunningInstance(bool close) {
+  winfx::UniqueHandle instance(::OpenEventW(EVENT_MODIFY_STATE, FALSE, kInstanceEventName));
+  if (!instance) return;
+  if (close) {
+    ::PulseEvent(instance.get());
+    return;
+  }
+  winfx::UniqueHandle open(::OpenEventW(EVENT_MODIFY_STATE, FALSE, kOpenEventName));
+  if (open) ::PulseEvent(open.get());
+}
+
+}  // namespace
+
+bool CVelkor_TiltApp::InitInstance() {
+  GdiplusSession gdiplus;
+
+  const Switches switches = ParseSwitches(::GetCommandLineW());
+  if (switches.hide) Flags().hide_at_start = 1;
+  if (switches.reset) DeleteSettingsKey();
+  EnsureSettingsKey();
+
+  bool existed = false;
+  winfx::UniqueHandle instance_event = CreateResetEvent(kInstanceEventName, &existed);
+  if (existed) {
+    instance_event.Reset();
+    SignalRunningInstance(switches.close);
+    return false;
+  }
+  winfx::UniqueHandle open_event = CreateResetEvent(kOpenEventName);
+  SetInstanceEvents(instance_event.get(), open_event.get());
+
+  if (!switches.close) {
+    // The window object (and every GDI+ object it holds) is gone before GDI+ shuts down.
+    auto window = std::make_unique<CVelkor_TiltDlg>();
+    window->DoModal();
+    window->StopWaiters();
+  }
+  SetInstanceEvents(nullptr, nullptr);
+  return false;
+}
+
+}  // namespace qz

@@ -1,0 +1,57 @@
+#include "ui/layout.h"
+
+#include <algorithm>
+
+namespace qz::ui {
+
+LayoutResult ComputeLayout(const LayoutInput& in) {
+  LayoutResult out;
+  const int window_width = in.window.Width();
+  out.shift_x = window_width - kWindowWidthSpan;
+
+  out.row_height = in.left_combo_client_height + 1;
+  out.disc_top = (out.row_height - 24) / 2 + 30;
+
+  const int combo_x = in.image_width + 120;
+  const int combo_width = kWindowWidthSpan - in.image_width - 170;
+  for (int row = 0; row < static_cast<int>(out.combos.size()); ++row)
+    out.combos[row] = Rect::FromXYWH(combo_x, 30 + 50 * row, combo_width, out.row_height);
+
+  const int restore_x = combo_x + (combo_width - in.restore_defaults.Width() - 1) / 2;
+  out.restore_defaults = in.restore_defaults.MovedTo(restore_x, 290);
+
+  out.shift_y = in.ok.top - 400;
+  const auto shift_both = [&](const Rect& r) {
+    return r.MovedTo(r.left - out.shift_x, r.top - out.shift_y);
+  };
+  out.apply = shift_both(in.apply);
+  out.ok = shift_both(in.ok);
+  out.cancel = shift_both(in.cancel);
+  out.mouse_control_panel =
+      in.mouse_control_panel.MovedTo(in.mouse_control_panel.left, in.mouse_control_panel.top -
+                                                                      out.shift_y);
+
+  // The window counts its width and height inclusively: right - left + 1.
+  out.window_size = {kWindowWidthSpan + 1, in.window.Height() - out.shift_y + 1};
+  out.remembered = {in.window.left, in.window.top, in.window.left + kWindowWidthSpan,
+                    in.window.bottom - out.shift_y};
+  return out;
+}
+
+SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image) {
+  SceneGeometry g;
+  g.image = image;
+  g.disc_top = layout.disc_top;
+  g.extent_right = layout.remembered.Width();
+  g.extent_bottom = layout.remembered.Height();
+  g.apply_top = layout.apply.top;
+  return g;
+}
+
+int DropDownWidth(const TextMeasurer& measurer, std::span<const std::wstring> texts) {
+  int widest = 0;
+  for (const std::wstring& t : texts) widest = std::max(widest, measurer.TextWidth(t));
+  return widest + 28;
+}
+
+}  // namespace qz::ui

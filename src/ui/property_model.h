@@ -1,0 +1,142 @@
+// The property window's rules, without a window: the six slot lists, the enabled and checked
+// state of every control that has behaviour, the edited assignment set, Apply/OK/Cancel/Close,
+// Restore to default, the hidden wheel-scroll controls and the focus highlight.
+//
+// The dialog owns no rule: it forwards each notification to the matching On... operation and
+// then mirrors Control(id) for the ids in kMirroredControls into its controls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "settings/assignment.h"
+#include "ui/controls.h"
+#include "ui/geometry.h"
+#include "ui/scene.h"
+
+namespace qz::ui {
+
+// The system's "one page" value of the wheel scroll lines.
+inline constexpr std::uint32_t kWheelPageScroll = 0xFFFFFFFFu;
+
+// Where Apply puts its results.
+class PropertySettingsPort {
+ public:
+  virtual ~PropertySettingsPort() = default;
+  // The system's wheel scroll lines (a line count or kWheelPageScroll); failures are ignored.
+  virtual void SetWheelScrollLines(std::uint32_t lines) = 0;
+  // Persists the applied set.
+  virtual void SaveAssignments(const AssignmentSet& applied) = 0;
+};
+
+// What the focus highlight needs from the window.
+class PropertyWindowPort {
+ public:
+  virtual ~PropertyWindowPort() = default;
+  // Id of the window's control that has the keyboard focus; 0 when none of them has it.
+  virtual int FocusedControl() const = 0;
+  // Schedules a repaint of a client area, without erasing the background.
+  virtual void InvalidateArea(const Rect& area) = 0;
+};
+
+// The state the dialog mirrors into one control.
+struct ControlState {
+  bool enabled = true;
+  bool checked = false;                 // radio buttons
+  int selection = -1;                   // lists: selected item, -1 for none
+  std::vector<std::wstring> items;      // lists: item texts, in order
+  std::vector<std::int32_t> item_data;  // lists: item data, one per item
+
+  bool HasSelection() const {
+    return selection >= 0 && selection < static_cast<int>(item_data.size());
+  }
+};
+
+// What the dialog does after OK, Cancel or a close request.
+enum class WindowAction {
+  kHide,       // hide the window; the program keeps running
+  kLetClose,   // hand the close request to the default processing, which ends the dialog
+};
+
+// Controls whose state the model owns, in the order the dialog mirrors them.
+inline constexpr std::array<int, 11> kMirroredControls = {
+    control::kLeftCombo,       control::kRightCombo,    control::kWheelCombo,
+    control::kButton4Combo,    control::kButton5Combo,  control::kButton6Combo,
+    control::kApply,           control::kRestoreDefaults, control::kScrollCountMode,
+    control::kScrollCount,     control::kScrollPageMode,
+};
+
+class PropertyModel {
+ public:
+  // `applied` is the process-wide set the engine reads; the model writes it only in OnApply.
+  PropertyModel(AssignmentSet& applied, PropertySettingsPort& settings,
+                PropertyWindowPort& window);
+  PropertyModel(const PropertyModel&) = delete;
+  PropertyModel& operator=(const PropertyModel&) = delete;
+
+  // --- Start-up, in this order ---
+  // After the settings store has loaded the applied set: copy it to the edited set; enable
+  // "Restore to default" when any loaded code is non-zero.
+  void AdoptLoadedSettings();
+  // Fills the six slot lists from the catalogue, with the names by catalogue index as the
+  // language file left them (TextTables::catalogue_names), and selects each slot's applied
+  // entry.
+  void FillSlotLists(std::span<const std::wstring> names);
+  // Fills the hidden line-count list and sets the two radio buttons from the system value.
+  void InitScrollLines(std::uint32_t current_lines);
+  // After the layout: where the highlight areas are.
+  void SetSceneGeometry(const SceneGeometry& geometry);
+  // Last: SyncCombosFromApplied().
+
+  // --- Notifications ---
+  // A slot list's selection changed to `selection` (-1 for none).
+  void OnSlotSelChange(int slot, int selection);
+  void OnApply();
+  WindowAction OnOK();
+  WindowAction OnCancelButton();
+  WindowAction OnClose(bool exit_requested);
+  void OnRestoreDefaults();
+  void OnScrollLinesMode();
+  void OnScrollPageMode();
+  void OnScrollCountChange(int selection);
+
+  // --- Operations offered to the rest of the program ---
+  void SyncCombosFromApplied();  // discard the edits
+  void UpdateControls();
+  void UpdateFocusHighlight();  // on focus gained or lost by any slot list
+
+  // --- State ---
+  // One of kMirroredControls; any other id gets an empty state that never changes.
+  const ControlState& Control(int control_id) const;
+  const AssignmentArray& Edited() const { return edited_; }
+  bool ScrollLinesChanged() const { return scroll_lines_changed_; }
+  int HighlightRow() const;
+
+ private:
+  ControlState& SlotList(int slot) { return slot_lists_[slot]; }
+  bool HasPendingEdits() const;
+
+  AssignmentSet& applied_;
+  PropertySettingsPort& settings_;
+  PropertyWindowPort& window_;
+
+  AssignmentArray edited_{};
+  bool scroll_lines_changed_ = false;
+
+  std::array<ControlState, kSlotCount> slot_lists_;
+  ControlState apply_;
+  ControlState restore_;
+  ControlState scroll_count_mode_;
+  ControlState scroll_count_;
+  ControlState scroll_page_mode_;
+
+  SceneGeometry geometry_;
+  mutable std::mutex highlight_mutex_;  // the paint code reads the row
+  int highlight_row_ = -1;
+};
+
+}  // namespace qz::ui

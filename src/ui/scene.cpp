@@ -1,0 +1,81 @@
+#include "ui/scene.h"
+
+namespace qz::ui {
+namespace {
+
+constexpr int kComboDiscSize = 24;
+constexpr int kComboTextSize = 25;
+constexpr int kMarkerSize = 28;
+constexpr int kMarkerTextSize = 29;
+constexpr int kRowPitch = 50;
+
+Rect Square(int x, int y, int side) { return Rect::FromXYWH(x, y, side, side); }
+
+Point ComboDiscCorner(const SceneGeometry& g, int row) {
+  return {g.image.width + 80, g.disc_top + kRowPitch * row};
+}
+
+std::wstring RowNumber(int row) { return std::to_wstring(row + 1); }
+
+}  // namespace
+
+DisplayList DrawBaseScene(const SceneGeometry& g) {
+  DisplayList out;
+  out.push_back(FillRect{{0, 0, kSceneCacheWidth, kSceneCacheHeight}, colour::kBackground});
+  if (g.image.width > 0 && g.image.height > 0)
+    out.push_back(DrawImage{Rect::FromXYWH(kImageOrigin.x, kImageOrigin.y, g.image.width,
+                                           g.image.height)});
+
+  // Etched separator above the button row.
+  for (int i = 0; i < 4; ++i) {
+    const int y = g.apply_top - 21 + i;
+    out.push_back(DrawLine{{0, y}, {g.extent_right + 1, y}, colour::kSeparator[i], 1});
+  }
+
+  for (int row = 0; row < static_cast<int>(kButtonMarkers.size()); ++row) {
+    const std::wstring n = RowNumber(row);
+    const Point d = ComboDiscCorner(g, row);
+    out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kComboDisc});
+    out.push_back(DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kComboNumber,
+                                  kNumberFont});
+
+    const Point m = kButtonMarkers[row];
+    out.push_back(FillEllipse{Square(m.x + 1, m.y + 2, 31), colour::kShadowRings[0]});
+    out.push_back(FillEllipse{Square(m.x + 1, m.y + 2, 30), colour::kShadowRings[1]});
+    out.push_back(FillEllipse{Square(m.x + 2, m.y + 2, 28), colour::kShadowRings[2]});
+    out.push_back(FillEllipse{Square(m.x + 1, m.y + 1, 28), colour::kShadowRings[3]});
+    out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kMarkerDisc});
+    out.push_back(DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kMarkerNumber,
+                                  kNumberFont});
+  }
+  return out;
+}
+
+DisplayList DrawHighlight(const SceneGeometry& g, int row) {
+  DisplayList out;
+  if (row < 0 || row >= static_cast<int>(kButtonMarkers.size())) return out;
+  const std::wstring n = RowNumber(row);
+  const Point d = ComboDiscCorner(g, row);
+  const Point m = kButtonMarkers[row];
+  out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kHighlight});
+  out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kHighlight});
+  out.push_back(DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kHighlightNumber,
+                                kNumberFont});
+  out.push_back(DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kHighlightNumber,
+                                kNumberFont});
+  return out;
+}
+
+std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row) {
+  const int top = g.disc_top + kRowPitch * row;
+  const Rect disc{g.image.width + 78, top - 2, g.image.width + 112, top + 32};
+  const Point m = kButtonMarkers[row];
+  const Rect marker{m.x - 2, m.y - 2, m.x + 40, m.y + 40};
+  return {disc, marker};
+}
+
+Rect SceneCopyRect(const SceneGeometry& g) {
+  return {0, 0, g.extent_right + 2, g.extent_bottom + 2};
+}
+
+}  // namespace qz::ui
