@@ -30,7 +30,7 @@ def svg(size_w, size_h, body, defs=""):
 def mouse_path(left, top, right, bottom):
     """Outline of a mouse seen from above: round front, slightly narrower round back."""
     w = right - left
-    h = bottom - top
+    assert bottom - top > w, "the mouse is taller than wide"
     rt = w / 2  # front: a half circle
     rb = w * 0.46  # back
     return (
@@ -38,13 +38,15 @@ def mouse_path(left, top, right, bottom):
         f"L {right},{bottom - rb} "
         f"C {right},{bottom - rb * 0.35} {left + w * 0.8},{bottom} {left + w / 2},{bottom} "
         f"C {left + w * 0.2},{bottom} {left},{bottom - rb * 0.35} {left},{bottom - rb} Z"
-    ) if h > w else ""
+    )
 
 
 # ---------------------------------------------------------------- tray icons
 
-# Per size: body box for the normal icon, body box when an arrow shares the square, wheel width,
-# wheel top and height, arrow (tip x, base x, half height, centre y), outline width.
+# Per size: body box (left, top, right, bottom) for the normal icon and for the tilt icons, where
+# an arrow shares the square; wheel (width, top, height); arrow (tip x, base x, half height,
+# centre y) of the left variant (the right one is its mirror image); outline width. Boxes lie on
+# half pixels so that a 1-pixel outline covers whole pixels.
 TRAY = {
     16: dict(body=(3.5, 0.5, 12.5, 15.5), tilt_body=(7.5, 0.5, 15.5, 15.5), wheel=(3, 2.5, 5),
              arrow=(0.0, 5.5, 5.5, 7.5), stroke=1.0),
@@ -79,10 +81,12 @@ def tray_svg(size, variant):
         f'<path d="M {cx},{top} V {wtop + 0.5}" stroke="{OUTLINE}" stroke-width="{sw}" '
         f'stroke-opacity="0.8"/>\n'
     )
+    # the wheel: teal at rest, orange while the tilt feedback shows; outlined from 24 pixels up
     wheel_fill = WHEEL if variant == "normal" else ACCENT
+    wheel_stroke = f'stroke="{OUTLINE}" stroke-width="{sw * 0.6}"' if size >= 24 else ""
     out.append(
         f'<rect x="{cx - ww / 2}" y="{wtop + 0.5}" width="{ww}" height="{wh}" rx="{ww / 2}" '
-        f'fill="{wheel_fill}" stroke="{OUTLINE}" stroke-width="{sw * 0.0 if size < 24 else sw * 0.6}"/>\n'
+        f"fill=\"{wheel_fill}\" {wheel_stroke}/>\n"
     )
     if size >= 32:
         # where the buttons end
@@ -235,7 +239,8 @@ def sym_mail(c):
 """
 
 
-# name, drawing, main colour, soft tint, light tint; strip order 0 to 4
+# drawing, main colour, soft tint, light tint; in strip order: database, spreadsheet, document,
+# presentation, mail
 SYMBOLS = [
     (sym_database, "#7b5cf0", "#b9a8fa", "#c9bcfb"),
     (sym_sheet, "#e9a320", "#f8e3b8", "#f7d9a0"),

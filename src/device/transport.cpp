@@ -41,9 +41,9 @@ int Transport::exchange_on_handle(HidDevice* handle, std::uint8_t* request, std:
 
 int Transport::exchange_by_path(const std::wstring& path, std::uint8_t* request,
                                 std::uint8_t* reply, int length, int delay_ms) {
-  if (!ValidLength(length)) return kFailed;
   std::unique_ptr<HidDevice> handle = hid_.open(path, HidOpenMode::kNoAccess);
   if (!handle) return kOpenFailed;
+  if (!ValidLength(length)) return kFailed;
   HidDevice& device = *handle;
   return exchange(device, request, reply, length, delay_ms, &handle);
 }

@@ -27,9 +27,8 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
   out.apply = shift_both(in.apply);
   out.ok = shift_both(in.ok);
   out.cancel = shift_both(in.cancel);
-  out.mouse_control_panel =
-      in.mouse_control_panel.MovedTo(in.mouse_control_panel.left, in.mouse_control_panel.top -
-                                                                      out.shift_y);
+  out.mouse_control_panel = in.mouse_control_panel.MovedTo(
+      in.mouse_control_panel.left, in.mouse_control_panel.top - out.shift_y);
 
   // The window counts its width and height inclusively: right - left + 1.
   out.window_size = {kWindowWidthSpan + 1, in.window.Height() - out.shift_y + 1};

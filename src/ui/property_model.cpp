@@ -177,8 +177,7 @@ void PropertyModel::OnRestoreDefaults() {
   for (int s = 0; s < kSlotCount; ++s) edited_[s].code = action::kNotRemapped;
   for (ControlState& list : slot_lists_) {
     const auto it = std::find(list.item_data.begin(), list.item_data.end(), 0);
-    if (it != list.item_data.end())
-      list.selection = static_cast<int>(it - list.item_data.begin());
+    if (it != list.item_data.end()) list.selection = static_cast<int>(it - list.item_data.begin());
   }
   UpdateControls();
   UpdateFocusHighlight();

@@ -58,23 +58,22 @@ struct ControlState {
 
 // What the dialog does after OK, Cancel or a close request.
 enum class WindowAction {
-  kHide,       // hide the window; the program keeps running
-  kLetClose,   // hand the close request to the default processing, which ends the dialog
+  kHide,      // hide the window; the program keeps running
+  kLetClose,  // hand the close request to the default processing, which ends the dialog
 };
 
 // Controls whose state the model owns, in the order the dialog mirrors them.
 inline constexpr std::array<int, 11> kMirroredControls = {
-    control::kLeftCombo,       control::kRightCombo,    control::kWheelCombo,
-    control::kButton4Combo,    control::kButton5Combo,  control::kButton6Combo,
-    control::kApply,           control::kRestoreDefaults, control::kScrollCountMode,
-    control::kScrollCount,     control::kScrollPageMode,
+    control::kLeftCombo,    control::kRightCombo,      control::kWheelCombo,
+    control::kButton4Combo, control::kButton5Combo,    control::kButton6Combo,
+    control::kApply,        control::kRestoreDefaults, control::kScrollCountMode,
+    control::kScrollCount,  control::kScrollPageMode,
 };
 
 class PropertyModel {
  public:
   // `applied` is the process-wide set the engine reads; the model writes it only in OnApply.
-  PropertyModel(AssignmentSet& applied, PropertySettingsPort& settings,
-                PropertyWindowPort& window);
+  PropertyModel(AssignmentSet& applied, PropertySettingsPort& settings, PropertyWindowPort& window);
   PropertyModel(const PropertyModel&) = delete;
   PropertyModel& operator=(const PropertyModel&) = delete;
 

@@ -9,13 +9,17 @@ constexpr int kMarkerSize = 28;
 constexpr int kMarkerTextSize = 29;
 constexpr int kRowPitch = 50;
 
-Rect Square(int x, int y, int side) { return Rect::FromXYWH(x, y, side, side); }
+Rect Square(int x, int y, int side) {
+  return Rect::FromXYWH(x, y, side, side);
+}
 
 Point ComboDiscCorner(const SceneGeometry& g, int row) {
   return {g.image.width + 80, g.disc_top + kRowPitch * row};
 }
 
-std::wstring RowNumber(int row) { return std::to_wstring(row + 1); }
+std::wstring RowNumber(int row) {
+  return std::to_wstring(row + 1);
+}
 
 }  // namespace
 
@@ -23,8 +27,8 @@ DisplayList DrawBaseScene(const SceneGeometry& g) {
   DisplayList out;
   out.push_back(FillRect{{0, 0, kSceneCacheWidth, kSceneCacheHeight}, colour::kBackground});
   if (g.image.width > 0 && g.image.height > 0)
-    out.push_back(DrawImage{Rect::FromXYWH(kImageOrigin.x, kImageOrigin.y, g.image.width,
-                                           g.image.height)});
+    out.push_back(
+        DrawImage{Rect::FromXYWH(kImageOrigin.x, kImageOrigin.y, g.image.width, g.image.height)});
 
   // Etched separator above the button row.
   for (int i = 0; i < 4; ++i) {
@@ -36,8 +40,8 @@ DisplayList DrawBaseScene(const SceneGeometry& g) {
     const std::wstring n = RowNumber(row);
     const Point d = ComboDiscCorner(g, row);
     out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kComboDisc});
-    out.push_back(DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kComboNumber,
-                                  kNumberFont});
+    out.push_back(
+        DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kComboNumber, kNumberFont});
 
     const Point m = kButtonMarkers[row];
     out.push_back(FillEllipse{Square(m.x + 1, m.y + 2, 31), colour::kShadowRings[0]});
@@ -45,8 +49,8 @@ DisplayList DrawBaseScene(const SceneGeometry& g) {
     out.push_back(FillEllipse{Square(m.x + 2, m.y + 2, 28), colour::kShadowRings[2]});
     out.push_back(FillEllipse{Square(m.x + 1, m.y + 1, 28), colour::kShadowRings[3]});
     out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kMarkerDisc});
-    out.push_back(DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kMarkerNumber,
-                                  kNumberFont});
+    out.push_back(
+        DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kMarkerNumber, kNumberFont});
   }
   return out;
 }
@@ -59,10 +63,10 @@ DisplayList DrawHighlight(const SceneGeometry& g, int row) {
   const Point m = kButtonMarkers[row];
   out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kHighlight});
   out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kHighlight});
-  out.push_back(DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kHighlightNumber,
-                                kNumberFont});
-  out.push_back(DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kHighlightNumber,
-                                kNumberFont});
+  out.push_back(
+      DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kHighlightNumber, kNumberFont});
+  out.push_back(
+      DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kHighlightNumber, kNumberFont});
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -32,7 +33,7 @@ inline constexpr std::array<Argb, 4> kSeparator = {0x40000000, 0xFF000000, 0xFFE
 // The font of the numbers: "Arial", regular, 16 pixels; the executor falls back to the
 // generic sans-serif family when "Arial" is missing.
 struct FontSpec {
-  const wchar_t* family = L"Arial";
+  std::wstring_view family = L"Arial";
   float pixel_size = 16.0f;
   friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
@@ -53,11 +54,11 @@ inline constexpr Point kImageOrigin = {30, 30};
 
 // What the scene depends on, fixed by the start-up layout.
 struct SceneGeometry {
-  Size image;          // MouseImage's size; 0 x 0 when it could not be loaded
-  int disc_top = 0;    // vertical origin of the combo-column discs
+  Size image;             // MouseImage's size; 0 x 0 when it could not be loaded
+  int disc_top = 0;       // vertical origin of the combo-column discs
   int extent_right = 0;   // right edge of the remembered window rectangle, window-relative
   int extent_bottom = 0;  // bottom edge of the remembered window rectangle, window-relative
-  int apply_top = 0;   // the Apply button's top in client coordinates
+  int apply_top = 0;      // the Apply button's top in client coordinates
 };
 
 // Display-list vocabulary.

@@ -13,9 +13,8 @@ void FakePropertySettings::SaveAssignments(const AssignmentSet& applied) {
 }
 
 int FakePropertySettings::SaveCount() const {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const Call& c) {
-    return c.kind == Call::kSaveAssignments;
-  }));
+  return static_cast<int>(std::count_if(
+      calls.begin(), calls.end(), [](const Call& c) { return c.kind == Call::kSaveAssignments; }));
 }
 
 int FakeTextMeasurer::TextWidth(std::wstring_view text) const {

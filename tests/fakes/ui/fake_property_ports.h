@@ -16,8 +16,8 @@ class FakePropertySettings : public PropertySettingsPort {
  public:
   struct Call {
     enum Kind { kSetWheelScrollLines, kSaveAssignments } kind;
-    std::uint32_t lines = 0;       // kSetWheelScrollLines
-    AssignmentArray saved{};       // kSaveAssignments: the set as it was when saved
+    std::uint32_t lines = 0;  // kSetWheelScrollLines
+    AssignmentArray saved{};  // kSaveAssignments: the set as it was when saved
   };
 
   void SetWheelScrollLines(std::uint32_t lines) override;

@@ -242,8 +242,7 @@ TEST_F(PropertyModelTest, CancelAndCloseDiscardEveryEdit) {
       Choose(kButton4, kNoFunctionItem);
       Choose(kButton5, kLeftButtonItem);
       Choose(kLeftButton, kCtrlSItem);
-      const WindowAction action =
-          way == 0 ? model.OnCancelButton() : model.OnClose(exit_requested);
+      const WindowAction action = way == 0 ? model.OnCancelButton() : model.OnClose(exit_requested);
       const WindowAction expected =
           way == 1 && exit_requested ? WindowAction::kLetClose : WindowAction::kHide;
       EXPECT_EQ(action, expected);

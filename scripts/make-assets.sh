@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Regenerates every image in assets/ from the sources in assets/src/.
+#
+#   scripts/make-assets.sh
+#
+# Needs python3, rsvg-convert (librsvg2-bin) and ImageMagick's convert. The outputs are committed,
+# so building the program never runs this script; run it after changing a source and commit the
+# sources and the outputs together.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+src="$root/assets/src"
+out="$root/assets"
+
+for tool in python3 rsvg-convert convert; do
+  command -v "$tool" >/dev/null || { echo "make-assets: $tool is missing" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# SVG sources of the icons (one drawing per pixel size), then everything rendered to PNG.
+python3 "$src/icons.py" "$work"
+cp "$src/mouse.svg" "$work/mouse.svg"
+for svg in "$work"/*.svg; do
+  rsvg-convert --format=png --output="${svg%.svg}.png" "$svg"
+done
+
+# Packs PNG files into one .ico. ImageMagick stores entries below 256 pixels as 32-bit DIBs with
+# their alpha (and an AND mask derived from it) and a 256-pixel entry as PNG.
+pack_ico() {
+  local target="$1"
+  shift
+  convert "$@" "$target"
+}
+
+pngs() {  # pngs PREFIX SIZE... -> the rendered files for those sizes
+  local prefix="$1"
+  shift
+  for size in "$@"; do printf '%s\n' "$work/${prefix}_${size}.png"; done
+}
+
+mapfile -t app < <(pngs app 16 24 32 48 64 256)
+pack_ico "$out/qzmouse.ico" "${app[@]}"
+
+for variant in normal left right; do
+  mapfile -t tray < <(pngs "tray_$variant" 16 20 24 32)
+  pack_ico "$out/tray_$variant.ico" "${tray[@]}"
+done
+
+pack_ico "$out/quickoffice_normal.ico" "$work/quickoffice_normal.png"
+pack_ico "$out/quickoffice_hot.ico" "$work/quickoffice_hot.png"
+
+# The mouse picture stays a PNG (8-bit RGBA, no time stamps, so a rerun gives the same bytes).
+convert "$work/mouse.png" -strip -define png:exclude-chunks=date,time PNG32:"$out/mouse.png"
+
+identify "$out"/*.ico "$out/mouse.png"

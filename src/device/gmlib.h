@@ -1,0 +1,214 @@
+// gmlib: the device link's table of registered mice and every operation on them.
+//
+// Slots are filled only by refresh_devices() (from rearm_devices()); every command addresses
+// a device by its slot and reopens the slot's path for each exchange. Operations return
+// 1 for success, 0 for failure and -1 when the device path cannot be opened.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "device/device_lock.h"
+#include "device/hid_access.h"
+#include "device/transport.h"
+#include "settings/assignment.h"
+
+namespace qz::device {
+
+inline constexpr int kSlots = 20;
+inline constexpr int kFeatureLength = 9;  // the only feature report length taken as a candidate
+inline constexpr int kInputReportSize = 32;
+inline constexpr std::uint8_t kNoDeviceNumber = 255;
+inline constexpr std::uint8_t kFirstDeviceNumber = 3;
+inline constexpr int kDeviceNumberModulus = 254;
+
+// Identity reply bytes 2 and 3, also the marker byte of requests and input reports.
+inline constexpr std::uint8_t kIdentityByte = 12;
+inline constexpr std::uint8_t kMarkerByte = 18;
+
+inline constexpr int kIdentifyDelayMs = 8;
+inline constexpr int kResetIdentifyDelayMs = 2;
+inline constexpr int kResetModeGapMs = 10;
+inline constexpr int kIdentityStringIndex = 120;
+inline constexpr int kSecondStringIndex = 201;
+inline constexpr int kScanStringBufferBytes = 512;
+inline constexpr int kReportingStringBufferBytes = 128;
+inline constexpr int kNewInfoWord = 40;  // devices from this info word on take no report mode
+
+// Window messages posted by the input reader (wParam = slot).
+inline constexpr std::uint32_t kMsgInputReport = 12180;  // lParam = byte count
+inline constexpr std::uint32_t kMsgReadEnded = 12181;    // lParam = byte count
+inline constexpr std::uint32_t kMsgOpenFailed = 12182;   // lParam = 0
+
+// Vendor input report: bytes 0 and 1 are 1 and 18; byte 3 the kind, byte 4 the value.
+inline constexpr std::uint8_t kInputReportId = 1;
+inline constexpr std::uint8_t kEventTilt = 3;
+inline constexpr std::uint8_t kEventButtons = 4;
+
+// Reader states of a slot.
+inline constexpr int kReaderIdle = 0;
+inline constexpr int kReaderRunning = 1;
+inline constexpr int kReaderStopRequested = 2;
+inline constexpr int kReaderStopped = 3;
+
+inline constexpr int kStopAckLooks = 2000;  // re-arm waits this many 1 ms looks for a reader
+inline constexpr int kReaderStartGapMs = 10;
+inline constexpr int kOpenFailedPauseMs = 2;
+inline constexpr int kEventQueueDepth = 64;
+
+// The kind and value of one vendor input report, copied out of the reader's buffer.
+struct InputEvent {
+  std::uint8_t kind = 0;
+  std::uint8_t value = 0;
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+// Starts a thread that serves one slot's reader (see reader_threads.h).
+class ReaderHost {
+ public:
+  virtual ~ReaderHost() = default;
+  // Marks the slot running and starts its reader; false when no reader can serve it.
+  virtual bool serve(int slot) = 0;
+};
+
+// Bit k set when ButtonSlot k is remapped (ActionCode not 0); bits 6 and 7 are 0.
+std::uint8_t button_mask(const AssignmentSet& applied);
+
+// The command bytes of a 9-byte request: report id, command, sub-command, parameters.
+using Request = std::array<std::uint8_t, kInputReportSize>;
+
+class gmlib {
+ public:
+  gmlib(HidAccess& hid, Clock& clock, WindowPoster& poster, const AssignmentSet& applied,
+        LinkShared& shared = LinkShared::process());
+  virtual ~gmlib();
+  gmlib(const gmlib&) = delete;
+  gmlib& operator=(const gmlib&) = delete;
+
+  // --- Discovery (device table) ---
+  int refresh_devices();
+  int clear_devices();
+  int scan_and_reset();
+  int broadcast_feature(std::span<const std::uint8_t, kFeatureLength> report);
+
+  // Accessors; out-of-range slots read as an empty slot.
+  int device_count() const { return device_count_.load(std::memory_order_acquire); }
+  int info_byte(int slot) const { return load(info_byte_, slot, 0); }
+  int info_word(int slot) const { return load(info_word_, slot, 0); }
+  int info_tail(int slot) const { return load(info_tail_, slot, 0); }
+  int aux_e(int slot) const { return load(aux_e_, slot, 0); }
+  int aux_f(int slot) const { return load(aux_f_, slot, 0); }
+  int feature_length(int slot) const { return load(feature_length_, slot, 0); }
+  int present(int slot) const { return load(present_, slot, 0); }
+  int device_number(int slot) const { return load(device_number_, slot, kNoDeviceNumber); }
+  std::wstring device_name(int slot) const;
+  std::wstring device_path(int slot) const;
+  std::wstring product(int slot) const;
+  int set_notify_window(WindowHandle window) {
+    notify_window_.store(window, std::memory_order_release);
+    return 0;
+  }
+
+  // --- Commands (slot first) ---
+  int send_to_slot(int slot, std::uint8_t* request, std::uint8_t* reply, int delay_ms);
+  int command_0_3(int slot, Request& buffer);
+  int read_device_info(int slot);
+  int command_1_2(int slot);
+  int command_1_2_kept(int slot);
+  int read_memory(int slot, int address, Request& reply);
+  int write_memory_1(int slot, int address, std::uint8_t value);
+  int write_memory_2(int slot, int address, std::uint8_t first, std::uint8_t second);
+  int write_memory_block(int slot, int address, const std::uint8_t* data, int count);
+  int write_memory_32(int slot, int address, std::span<const std::uint8_t, 32> data);
+  int read_power_level(int slot, Request& reply);
+  int write_power_level(int slot, int level);
+  int commit_settings(int slot);
+  int set_report_mode(int slot, int mode, int delay_ms);
+  int set_button_mask(int slot, std::uint8_t mask);
+  int disable_reporting(int slot);
+
+  // --- Input reader and re-arm ---
+  int read_input_report(int slot);
+  int wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int slot);
+  int stop_readers();
+  int rearm_devices();
+  // Gives a slot's reader its path and report length: 1, or 0 when the slot or the length
+  // (1 to 32 bytes) is out of range. reader_count grows to cover the slot.
+  int arm_reader(int slot, const std::wstring& path, int input_length);
+  int reader_count() const { return reader_count_.load(std::memory_order_acquire); }
+  std::wstring reader_path(int slot) const;
+  // The oldest event that a 12180 message of `slot` announced; false when none is waiting.
+  bool take_input_event(int slot, InputEvent* event);
+
+  int reader_state(int slot) const;
+  void set_reader_state(int slot, int state);
+  bool change_reader_state(int slot, int from, int to);
+  void reset_reader_states();
+  void set_reader_host(ReaderHost* host) { reader_host_.store(host, std::memory_order_release); }
+
+  Transport& transport() { return transport_; }
+  Clock& clock() { return transport_.clock(); }
+
+ private:
+  template <typename T>
+  static int load(const std::array<std::atomic<T>, kSlots>& a, int slot, int none) {
+    return slot >= 0 && slot < kSlots ? static_cast<int>(a[slot].load(std::memory_order_relaxed))
+                                      : none;
+  }
+  static bool valid(int slot) { return slot >= 0 && slot < kSlots; }
+
+  template <typename Handler>
+  void candidate_scan(Handler&& handle_candidate);
+  bool register_candidate(HidDevice& handle, const std::wstring& path, const HidCaps& caps);
+  void reset_slot(int slot);
+  int write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
+                   int last_delay_ms);
+  void post(std::uint32_t message, int slot, std::intptr_t lparam);
+
+  Transport transport_;
+  LinkShared& shared_;
+  WindowPoster& poster_;
+  const AssignmentSet& applied_;
+  std::atomic<ReaderHost*> reader_host_{nullptr};
+
+  // The table. Numbers are atomics so that lock-free accessors may read them while a refresh
+  // rewrites them; texts are guarded by table_mutex_.
+  std::atomic<int> device_count_{0};
+  std::array<std::atomic<std::int32_t>, kSlots> info_byte_{};
+  std::array<std::atomic<std::int32_t>, kSlots> info_word_{};
+  std::array<std::atomic<std::int32_t>, kSlots> aux_e_{};
+  std::array<std::atomic<std::int32_t>, kSlots> aux_f_{};
+  std::array<std::atomic<std::int32_t>, kSlots> feature_length_{};
+  std::array<std::atomic<std::int32_t>, kSlots> input_length_{};
+  std::array<std::atomic<std::int32_t>, kSlots> feature_length_copy_{};
+  std::array<std::unique_ptr<HidDevice>, kSlots> kept_handle_;
+  std::array<std::atomic<std::uint8_t>, kSlots> device_number_{};
+  std::atomic<WindowHandle> notify_window_{0};
+  std::atomic<int> reader_count_{0};
+  std::array<std::atomic<std::int32_t>, kSlots> info_tail_{};
+  std::array<std::atomic<std::int32_t>, kSlots> present_{};
+  // Input report length of each registered interface, used when re-arm arms its reader.
+  std::array<std::atomic<std::int32_t>, kSlots> interface_input_length_{};
+
+  mutable std::mutex table_mutex_;
+  std::array<std::wstring, kSlots> device_name_;
+  std::array<std::wstring, kSlots> device_path_;
+  std::array<std::wstring, kSlots> product_;
+  // Reader members, also guarded by table_mutex_. reader_handle_ points at the handle a
+  // read is waiting on, owned by that read, so that stop_readers() can interrupt it.
+  std::array<std::wstring, kSlots> reader_path_;
+  std::array<HidDevice*, kSlots> reader_handle_{};
+  std::array<std::deque<InputEvent>, kSlots> events_;
+
+  // Written only by the slot's reading thread.
+  std::array<std::array<std::uint8_t, kInputReportSize>, kSlots> input_report_{};
+  std::array<std::atomic<int>, kSlots> reader_state_{};
+};
+
+}  // namespace qz::device

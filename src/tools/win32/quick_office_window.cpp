@@ -1,0 +1,138 @@
+#include "tools/win32/quick_office_window.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "tools/win32/gdi_painter.h"
+#include "tools/win32/gdi_scope.h"
+
+namespace qz::tools {
+namespace {
+
+constexpr UINT kShowRequest = WM_APP + 1;
+
+HICON LoadStrip(UINT id) {
+  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                         IMAGE_ICON, kStripSize.width, kStripSize.height,
+                                         LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+BOOL mangf::OnInitDialog() {
+  LOGFONTW lf{};
+  lf.lfHeight = kNameFontSpec.height;
+  lf.lfWeight = kNameFontSpec.weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = kNameFontSpec.antialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
+  ::lstrcpynW(lf.lfFaceName, kNameFontSpec.family, LF_FACESIZE);
+  name_font_.Reset(::CreateFontIndirectW(&lf));
+  normal_strip_.Reset(LoadStrip(kNormalStripIcon));
+  hot_strip_.Reset(LoadStrip(kHotStripIcon));
+  {
+    BorrowedDc dc(hwnd());
+    if (dc.get()) {
+      canvas_.Reset(::CreateCompatibleBitmap(dc.get(), kStripSize.width, kStripSize.height));
+      highlight_canvas_.Reset(
+          ::CreateCompatibleBitmap(dc.get(), kStripSize.width, kStripSize.height));
+    }
+  }
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, kStripSize.width, kStripSize.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+void mangf::ShowQuickOffice() {
+  POINT p{};
+  ::GetCursorPos(&p);
+  const QuickOfficeToggle plan = PlanShowQuickOffice({p.x, p.y}, ::IsWindowVisible(hwnd()));
+  ::SetWindowPos(hwnd(), nullptr, plan.corner.x, plan.corner.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!plan.show) {
+    HideAndRelease();
+    return;
+  }
+  ::ShowWindow(hwnd(), SW_SHOWNORMAL);
+  RECT w{};
+  ::GetWindowRect(hwnd(), &w);
+  const Rect confine = ConfinementRect({w.left, w.top, w.right, w.bottom});
+  const RECT clip{confine.left, confine.top, confine.right, confine.bottom};
+  ::ClipCursor(&clip);
+}
+
+void mangf::RequestShowQuickOffice() {
+  if (hwnd()) ::PostMessageW(hwnd(), kShowRequest, 0, 0);
+}
+
+void mangf::HideAndRelease() {
+  ::ShowWindow(hwnd(), SW_HIDE);
+  ::ClipCursor(nullptr);
+}
+
+bool mangf::PreTranslateMessage(MSG* msg) {
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_ESCAPE &&
+      hwnd() && (msg->hwnd == hwnd() || ::IsChild(hwnd(), msg->hwnd))) {
+    HideAndRelease();
+    return true;
+  }
+  return false;
+}
+
+bool mangf::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (msg) {
+    case kShowRequest:
+      ShowQuickOffice();
+      *result = 0;
+      return true;
+    case WM_PAINT:
+      OnPaint();
+      *result = 0;
+      return true;
+    case WM_MOUSEMOVE:
+      if (model_.PointerMoved({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) {
+        ::InvalidateRect(hwnd(), nullptr, FALSE);
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+      OnLeftButtonDown();
+      return false;
+    case WM_CLOSE:
+      HideAndRelease();
+      *result = 0;
+      return true;
+    default:
+      return Dialog::OnMessage(msg, wp, lp, result);
+  }
+}
+
+void mangf::OnLeftButtonDown() {
+  // A program that cannot be started goes unreported; the strip closes all the same.
+  if (const wchar_t* program = model_.ProgramForClick()) {
+    ::ShellExecuteW(nullptr, nullptr, program, nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  HideAndRelease();
+}
+
+void mangf::OnPaint() {
+  PaintScope paint(hwnd());
+  if (!canvas_ || !highlight_canvas_ || !paint.dc()) return;
+  winfx::UniqueMemoryDc canvas_dc(::CreateCompatibleDC(paint.dc()));
+  winfx::UniqueMemoryDc highlight_dc(::CreateCompatibleDC(paint.dc()));
+  if (!canvas_dc || !highlight_dc) return;
+  Selection canvas(canvas_dc.get(), canvas_.get());
+  Selection highlight(highlight_dc.get(), highlight_canvas_.get());
+  Selection font(canvas_dc.get(), name_font_.get());
+
+  GdiSurfaces surfaces;
+  surfaces.Set(Surface::kWindow, paint.dc());
+  surfaces.Set(Surface::kCanvas, canvas_dc.get());
+  surfaces.Set(Surface::kHighlightCanvas, highlight_dc.get());
+  GdiResources resources;
+  resources.images[static_cast<std::size_t>(Image::kNormalStrip)] = normal_strip_.get();
+  resources.images[static_cast<std::size_t>(Image::kHotStrip)] = hot_strip_.get();
+  resources.image_sizes.fill(kStripSize);
+  resources.fonts[static_cast<std::size_t>(Font::kNameFont)] = name_font_.get();
+  ExecuteDisplayList(model_.Paint(), surfaces, resources);
+}
+
+}  // namespace qz::tools

@@ -1,0 +1,51 @@
+// The Quick Office strip's window: a hidden borderless popup shown at the pointer on demand.
+#pragma once
+
+#include <windows.h>
+
+#include "tools/quick_office.h"
+#include "winfx/dialog.h"
+#include "winfx/handles.h"
+
+namespace qz::tools {
+
+inline constexpr UINT kQuickOfficeTemplate = 105;
+inline constexpr UINT kNormalStripIcon = 143;
+inline constexpr UINT kHotStripIcon = 145;
+
+class mangf : public winfx::Dialog {
+ public:
+  explicit mangf(HWND owner) : Dialog(kQuickOfficeTemplate, owner) {}
+
+  // The toggle of the Quick Office action: moves the strip to the pointer, then shows it and
+  // holds the pointer inside it, or hides it and frees the pointer. The window's thread only.
+  void ShowQuickOffice();
+  // The same from any thread: the window's thread runs it.
+  void RequestShowQuickOffice();
+
+  const QuickOfficeModel& model() const { return model_; }
+
+  // Esc closes the strip.
+  bool PreTranslateMessage(MSG* msg) override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  // Enter and Esc reach a dialog as OK and Cancel; the strip is never destroyed before exit.
+  void OnOK() override { HideAndRelease(); }
+  void OnCancel() override { HideAndRelease(); }
+
+ private:
+  void HideAndRelease();
+  void OnPaint();
+  void OnLeftButtonDown();
+
+  QuickOfficeModel model_;
+  winfx::UniqueFont name_font_;
+  winfx::UniqueIcon normal_strip_;
+  winfx::UniqueIcon hot_strip_;
+  winfx::UniqueBitmap canvas_;
+  winfx::UniqueBitmap highlight_canvas_;
+};
+
+}  // namespace qz::tools

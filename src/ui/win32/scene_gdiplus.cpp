@@ -1,0 +1,198 @@
+#include "ui/win32/scene_gdiplus.h"
+
+#include <cstring>
+#include <type_traits>
+#include <variant>
+
+namespace qz::ui::win32 {
+namespace gp = Gdiplus::DllExports;
+using Gdiplus::Ok;
+
+namespace {
+
+struct ComRelease {
+  void operator()(IUnknown* p) const {
+    if (p) p->Release();
+  }
+};
+using StreamOwner = std::unique_ptr<IStream, ComRelease>;
+
+// SelectObject, undone at the end of the scope.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+  ~Selected() {
+    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+SolidFillOwner SolidFill(Argb colour) {
+  Gdiplus::GpSolidFill* brush = nullptr;
+  if (gp::GdipCreateSolidFill(colour, &brush) != Ok) return nullptr;
+  return SolidFillOwner(brush);
+}
+
+}  // namespace
+
+PngImage PngImage::FromResource(HMODULE module, int id) {
+  PngImage out;
+  HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+  if (!res) return out;
+  const DWORD size = ::SizeofResource(module, res);
+  if (size == 0) return out;
+  HGLOBAL loaded = ::LoadResource(module, res);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return out;
+
+  UniqueGlobalMemory block(::GlobalAlloc(GMEM_MOVEABLE, size));
+  if (!block) return out;
+  void* dest = ::GlobalLock(block.get());
+  if (!dest) return out;
+  std::memcpy(dest, data, size);
+  ::GlobalUnlock(block.get());
+
+  IStream* raw_stream = nullptr;
+  // FALSE: releasing the stream leaves the block to us.
+  if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &raw_stream))) return out;
+  StreamOwner stream(raw_stream);
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (gp::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Ok || !bitmap) return out;
+  out.bitmap_.reset(bitmap);
+  out.block_ = std::move(block);
+  return out;
+}
+
+Size PngImage::size() const {
+  UINT w = 0;
+  UINT h = 0;
+  if (!bitmap_ || gp::GdipGetImageWidth(bitmap_.get(), &w) != Ok ||
+      gp::GdipGetImageHeight(bitmap_.get(), &h) != Ok)
+    return {};
+  return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+SceneRenderer::SceneRenderer() {
+  const std::wstring family(kNumberFont.family);
+  Gdiplus::GpFontFamily* family_raw = nullptr;
+  if (gp::GdipCreateFontFamilyFromName(family.c_str(), nullptr, &family_raw) != Ok) {
+    family_raw = nullptr;
+    if (gp::GdipGetGenericFontFamilySansSerif(&family_raw) != Ok) family_raw = nullptr;
+  }
+  family_.reset(family_raw);
+  if (family_) {
+    Gdiplus::GpFont* font = nullptr;
+    if (gp::GdipCreateFont(family_.get(), kNumberFont.pixel_size, Gdiplus::FontStyleRegular,
+                           Gdiplus::UnitPixel, &font) == Ok)
+      font_.reset(font);
+  }
+  Gdiplus::GpStringFormat* format = nullptr;
+  if (gp::GdipCreateStringFormat(0, LANG_NEUTRAL, &format) == Ok) {
+    format_.reset(format);
+    gp::GdipSetStringFormatAlign(format, Gdiplus::StringAlignmentCenter);
+    gp::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    gp::GdipSetStringFormatTrimming(format, Gdiplus::StringTrimmingWord);
+  }
+}
+
+Gdiplus::GpFont* SceneRenderer::FontFor(const FontSpec& spec, FontOwner& scratch) const {
+  if (spec == kNumberFont) return font_.get();
+  // Any other font is made for the one command.
+  const std::wstring name(spec.family);
+  Gdiplus::GpFontFamily* raw = nullptr;
+  if (gp::GdipCreateFontFamilyFromName(name.c_str(), nullptr, &raw) != Ok &&
+      gp::GdipGetGenericFontFamilySansSerif(&raw) != Ok)
+    return nullptr;
+  FontFamilyOwner family(raw);
+  Gdiplus::GpFont* font = nullptr;
+  if (gp::GdipCreateFont(family.get(), spec.pixel_size, Gdiplus::FontStyleRegular,
+                         Gdiplus::UnitPixel, &font) != Ok)
+    return nullptr;
+  scratch.reset(font);
+  return font;
+}
+
+void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* image) const {
+  Gdiplus::GpGraphics* raw = nullptr;
+  if (gp::GdipCreateFromHDC(dc, &raw) != Ok) return;
+  GraphicsOwner graphics(raw);
+  gp::GdipSetSmoothingMode(raw, Gdiplus::SmoothingModeHighQuality);
+
+  for (const DrawCommand& command : list) {
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, FillRect>) {
+            if (auto brush = SolidFill(c.colour))
+              gp::GdipFillRectangleI(raw, brush.get(), c.rect.left, c.rect.top, c.rect.Width(),
+                                     c.rect.Height());
+          } else if constexpr (std::is_same_v<T, DrawImage>) {
+            if (image)
+              gp::GdipDrawImageRectI(raw, image, c.rect.left, c.rect.top, c.rect.Width(),
+                                     c.rect.Height());
+          } else if constexpr (std::is_same_v<T, DrawLine>) {
+            Gdiplus::GpPen* pen_raw = nullptr;
+            if (gp::GdipCreatePen1(c.colour, static_cast<Gdiplus::REAL>(c.pen_width),
+                                   Gdiplus::UnitWorld, &pen_raw) != Ok)
+              return;
+            PenOwner pen(pen_raw);
+            gp::GdipDrawLineI(raw, pen.get(), c.from.x, c.from.y, c.to.x, c.to.y);
+          } else if constexpr (std::is_same_v<T, FillEllipse>) {
+            if (auto brush = SolidFill(c.colour))
+              gp::GdipFillEllipseI(raw, brush.get(), c.bounds.left, c.bounds.top, c.bounds.Width(),
+                                   c.bounds.Height());
+          } else if constexpr (std::is_same_v<T, DrawCentredText>) {
+            FontOwner scratch;
+            Gdiplus::GpFont* font = FontFor(c.font, scratch);
+            auto brush = SolidFill(c.colour);
+            if (!font || !brush || !format_) return;
+            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(c.layout.left),
+                                        static_cast<Gdiplus::REAL>(c.layout.top),
+                                        static_cast<Gdiplus::REAL>(c.layout.Width()),
+                                        static_cast<Gdiplus::REAL>(c.layout.Height()));
+            gp::GdipDrawString(raw, c.text.c_str(), static_cast<INT>(c.text.size()), font, &layout,
+                               format_.get(), brush.get());
+          }
+        },
+        command);
+  }
+}
+
+void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geometry,
+                         int highlight_row, const SceneRenderer& renderer,
+                         Gdiplus::GpImage* image) {
+  winfx::UniqueMemoryDc cache_dc(::CreateCompatibleDC(screen));
+  winfx::UniqueMemoryDc work_dc(::CreateCompatibleDC(screen));
+  if (!cache_dc || !work_dc) return;
+
+  if (!cache_ && !work_) {
+    cache_.Reset(::CreateCompatibleBitmap(screen, kSceneCacheWidth, kSceneCacheHeight));
+    work_.Reset(::CreateCompatibleBitmap(screen, kSceneCacheWidth, kSceneCacheHeight));
+    if (!cache_ || !work_) {
+      cache_.Reset();
+      work_.Reset();
+      return;
+    }
+    const DisplayList base = DrawBaseScene(geometry);
+    Selected c(cache_dc.get(), cache_.get());
+    Selected w(work_dc.get(), work_.get());
+    renderer.Execute(cache_dc.get(), base, image);
+    renderer.Execute(work_dc.get(), base, image);
+  }
+
+  Selected c(cache_dc.get(), cache_.get());
+  Selected w(work_dc.get(), work_.get());
+  const Rect copy = SceneCopyRect(geometry);
+  ::BitBlt(work_dc.get(), copy.left, copy.top, copy.Width(), copy.Height(), cache_dc.get(),
+           copy.left, copy.top, SRCCOPY);
+  renderer.Execute(work_dc.get(), DrawHighlight(geometry, highlight_row), image);
+  ::BitBlt(screen, paint.left, paint.top, paint.right - paint.left + 1,
+           paint.bottom - paint.top + 1, work_dc.get(), paint.left, paint.top, SRCCOPY);
+}
+
+}  // namespace qz::ui::win32
