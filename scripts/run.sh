@@ -39,6 +39,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   for face in Arial Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Liberation Sans" /f >/dev/null 2>&1
   done
+  # Wine draws the caption buttons with Marlett: give the prefix Wine's own fonts.
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   wineserver -w
 fi
 

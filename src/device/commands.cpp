@@ -24,7 +24,7 @@ Request Command(int command, int sub) {
 
 constexpr int kMemoryCommand = 2;
 constexpr int kChunkSubs[5] = {3, 5, 6, 7, 8};  // six data bytes each
-constexpr int kLastChunkSub = 9;                 // two data bytes
+constexpr int kLastChunkSub = 9;                // two data bytes
 constexpr int kBlockCommitSub = 4;
 constexpr int kCommit32Sub = 10;
 constexpr int kChunkDelayMs = 1;

@@ -44,7 +44,8 @@ void ReaderThreads::run(int slot) {
 ReaderThreads::~ReaderThreads() {
   std::lock_guard<std::mutex> hold(mutex_);
   for (int s = 0; s < kSlots; ++s) {
-    if (workers_[s].thread.joinable()) lib_.change_reader_state(s, kReaderRunning, kReaderStopRequested);
+    if (workers_[s].thread.joinable())
+      lib_.change_reader_state(s, kReaderRunning, kReaderStopRequested);
   }
   lib_.stop_readers();
   for (int s = 0; s < kSlots; ++s) {

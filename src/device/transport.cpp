@@ -7,7 +7,9 @@
 namespace qz::device {
 
 namespace {
-bool ValidLength(int length) { return length >= 2 && length <= kMaxReportLength; }
+bool ValidLength(int length) {
+  return length >= 2 && length <= kMaxReportLength;
+}
 }  // namespace
 
 bool Transport::poll_ready(HidDevice& handle, int length, int polls) {
@@ -48,8 +50,8 @@ int Transport::exchange_by_path(const std::wstring& path, std::uint8_t* request,
   return exchange(device, request, reply, length, delay_ms, &handle);
 }
 
-int Transport::exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply,
-                        int length, int delay_ms, std::unique_ptr<HidDevice>* owned) {
+int Transport::exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply, int length,
+                        int delay_ms, std::unique_ptr<HidDevice>* owned) {
   std::lock_guard<DeviceLock> hold(lock_);
   if (!poll_ready(handle, length, kReadyPolls)) return kFailed;  // nothing was sent
   if (delay_ms > kGuardAboveDelayMs) clock_.sleep_ms(kGuardSleepMs);

@@ -8,7 +8,9 @@
 namespace qz {
 namespace {
 
-constexpr bool IsExtendedScan(std::uint32_t code) { return (code & 0xE000u) != 0; }
+constexpr bool IsExtendedScan(std::uint32_t code) {
+  return (code & 0xE000u) != 0;
+}
 
 }  // namespace
 

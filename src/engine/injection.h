@@ -58,8 +58,8 @@ class SystemSleeper final : public Sleeper {
 
 // Left Ctrl, left Shift, left Alt, left Windows key, right Ctrl, right Shift, right Alt, right
 // Windows key: the scan codes of the modifier bits 0..7 (0xE0 in the high byte when extended).
-inline constexpr std::uint16_t kModifierScanCodes[8] = {0x1D,   0x2A,   0x38, 0xE05B,
-                                                        0xE01D, 0x36,   0xE038, 0xE05C};
+inline constexpr std::uint16_t kModifierScanCodes[8] = {0x1D,   0x2A, 0x38,   0xE05B,
+                                                        0xE01D, 0x36, 0xE038, 0xE05C};
 inline constexpr std::uint16_t kScanLeftShift = 0x2A;
 inline constexpr std::uint16_t kScanLeftAlt = 0x38;
 inline constexpr std::uint16_t kScanTab = 0x0F;

@@ -46,8 +46,7 @@ RawMouseEffect ApplyRawMouse(std::uint32_t state, const RawMouseRecord& record,
     std::uint32_t downs = 0;
     std::uint32_t ups = 0;
     for (const FlagRow& row : kFlagRows) {
-      if ((record.button_flags & row.down) != 0 &&
-          applied.Code(row.slot) != action::kNotRemapped) {
+      if ((record.button_flags & row.down) != 0 && applied.Code(row.slot) != action::kNotRemapped) {
         downs |= row.bit;
       }
       if ((record.button_flags & row.up) != 0) ups |= row.bit;

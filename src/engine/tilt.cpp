@@ -35,7 +35,9 @@ std::uint32_t MakeLong(std::int32_t low, std::int32_t high) {
   return (static_cast<std::uint32_t>(low) & 0xFFFFu) |
          ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16);
 }
-std::intptr_t PackPoint(Point p) { return static_cast<std::intptr_t>(MakeLong(p.x, p.y)); }
+std::intptr_t PackPoint(Point p) {
+  return static_cast<std::intptr_t>(MakeLong(p.x, p.y));
+}
 
 WindowId FindHorizontalScrollBar(WindowQueries& windows, WindowId root) {
   WindowId found = kNoWindow;

@@ -18,7 +18,9 @@ void WindowSwitcher::Start(int direction) {
   wake_.Raise();
 }
 
-void WindowSwitcher::Stop() { control_.fetch_or(kStopBit, std::memory_order_acq_rel); }
+void WindowSwitcher::Stop() {
+  control_.fetch_or(kStopBit, std::memory_order_acq_rel);
+}
 
 void WindowSwitcher::Close() {
   Stop();

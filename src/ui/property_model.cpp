@@ -75,6 +75,7 @@ void PropertyModel::SetSceneGeometry(const SceneGeometry& geometry) {
 }
 
 void PropertyModel::OnSlotSelChange(int slot, int selection) {
+  if (slot < 0 || slot >= kSlotCount) return;
   ControlState& list = SlotList(slot);
   list.selection = selection;
   if (list.HasSelection()) {

@@ -71,6 +71,7 @@ DisplayList DrawHighlight(const SceneGeometry& g, int row) {
 }
 
 std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row) {
+  if (row < 0 || row >= static_cast<int>(kButtonMarkers.size())) return {};
   const int top = g.disc_top + kRowPitch * row;
   const Rect disc{g.image.width + 78, top - 2, g.image.width + 112, top + 32};
   const Point m = kButtonMarkers[row];

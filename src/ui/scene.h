@@ -104,7 +104,7 @@ DisplayList DrawBaseScene(const SceneGeometry& g);
 DisplayList DrawHighlight(const SceneGeometry& g, int row);
 
 // The two rectangles to invalidate (without erasing) when `row` gains or loses the highlight:
-// its combo-column disc and its marker.
+// its combo-column disc and its marker. Empty rectangles for a row outside 0..4.
 std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row);
 
 // The part of the cached scene copied to the work bitmap at each paint.

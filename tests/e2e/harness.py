@@ -498,13 +498,13 @@ class WineSession:
     # -- lifetime ---------------------------------------------------------------------------
 
     def __enter__(self) -> "WineSession":
-        self.start()
-        return self
+        return self.open()
 
     def __exit__(self, exc_type, exc, tb) -> None:
         self.close(raise_problems=exc_type is None)
 
-    def start(self) -> "WineSession":
+    def open(self) -> "WineSession":
+        """Starts Xvfb, makes the prefix and opens the desktop; `close` undoes it all."""
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, _exit_on_sigterm)
         _open_sessions.add(self)

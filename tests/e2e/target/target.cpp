@@ -12,7 +12,8 @@
 // Each line is "<time> <EVENT> name=value ...", where <time> is GetSystemTimePreciseAsFileTime
 // (100-ns units since 1601, the same realtime clock the host reads) taken on receipt. Every line
 // is written with one WriteFile call on an unbuffered handle, so a reader sees it at once.
-// Screen coordinates are virtual-desktop pixels; client coordinates are relative to the client area.
+// Screen coordinates are virtual-desktop pixels; client coordinates are relative to the client
+// area.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -150,8 +151,8 @@ class Target {
   void Log(const char* event, const char* format = "", ...) {
     const std::uint64_t now = PreciseNow();
     char line[512];
-    int used = std::snprintf(line, sizeof(line), "%llu %s", static_cast<unsigned long long>(now),
-                             event);
+    int used =
+        std::snprintf(line, sizeof(line), "%llu %s", static_cast<unsigned long long>(now), event);
     if (format[0] != '\0' && used > 0 && used < static_cast<int>(sizeof(line)) - 2) {
       line[used++] = ' ';
       va_list args;
@@ -227,13 +228,24 @@ void Target::LogScroll(const char* event, HWND hwnd, int bar, WPARAM wp, LPARAM 
   if (GetScrollInfo(owner, which, &si)) {
     int pos = si.nPos;
     switch (code) {
-      case SB_LINELEFT: pos -= 1; break;
-      case SB_LINERIGHT: pos += 1; break;
-      case SB_PAGELEFT: pos -= static_cast<int>(si.nPage); break;
-      case SB_PAGERIGHT: pos += static_cast<int>(si.nPage); break;
+      case SB_LINELEFT:
+        pos -= 1;
+        break;
+      case SB_LINERIGHT:
+        pos += 1;
+        break;
+      case SB_PAGELEFT:
+        pos -= static_cast<int>(si.nPage);
+        break;
+      case SB_PAGERIGHT:
+        pos += static_cast<int>(si.nPage);
+        break;
       case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-      default: break;
+      case SB_THUMBPOSITION:
+        pos = si.nTrackPos;
+        break;
+      default:
+        break;
     }
     si.fMask = SIF_POS;
     si.nPos = pos;
@@ -260,14 +272,16 @@ void Target::LogReady(HWND hwnd) {
   } else if (scroll_control_ != nullptr) {
     RECT rc;
     GetWindowRect(scroll_control_, &rc);
-    std::snprintf(bar_text, sizeof(bar_text), " hbar=%ld,%ld,%ld,%ld arrow=%d hctl=0x%llx",
-                  rc.left, rc.top, rc.right, rc.bottom, GetSystemMetrics(SM_CXHSCROLL),
+    std::snprintf(bar_text, sizeof(bar_text), " hbar=%ld,%ld,%ld,%ld arrow=%d hctl=0x%llx", rc.left,
+                  rc.top, rc.right, rc.bottom, GetSystemMetrics(SM_CXHSCROLL),
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(scroll_control_)));
   }
-  Log("READY", "pid=%lu hwnd=0x%llx client=%ld,%ld,%ld,%ld window=%ld,%ld,%ld,%ld%s",
+  wchar_t class_name[128] = L"";
+  GetClassNameW(hwnd, class_name, 128);
+  Log("READY", "pid=%lu hwnd=0x%llx class=%ls client=%ld,%ld,%ld,%ld window=%ld,%ld,%ld,%ld%s",
       GetCurrentProcessId(), static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)),
-      client.left, client.top, client.right, client.bottom, window.left, window.top, window.right,
-      window.bottom, bar_text);
+      class_name, client.left, client.top, client.right, client.bottom, window.left, window.top,
+      window.right, window.bottom, bar_text);
 }
 
 LRESULT Target::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -276,36 +290,77 @@ LRESULT Target::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (options_.hscroll_control) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        scroll_control_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ,
-                                          0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        scroll_control_ =
+            CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0,
+                            hwnd, nullptr, nullptr, nullptr);
         PlaceScrollControl(rc.right, rc.bottom);
         SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
         SetScrollInfo(scroll_control_, SB_CTL, &si, FALSE);
       }
       return 0;
-    case WM_KEYDOWN: LogKey("KEYDOWN", wp, lp); return 0;
-    case WM_KEYUP: LogKey("KEYUP", wp, lp); return 0;
-    case WM_SYSKEYDOWN: LogKey("SYSKEYDOWN", wp, lp); break;  // Alt+F4 still closes
-    case WM_SYSKEYUP: LogKey("SYSKEYUP", wp, lp); break;
-    case WM_LBUTTONDOWN: LogButton("LBUTTONDOWN", wp, lp); return 0;
-    case WM_LBUTTONUP: LogButton("LBUTTONUP", wp, lp); return 0;
-    case WM_LBUTTONDBLCLK: LogButton("LBUTTONDBLCLK", wp, lp); return 0;
-    case WM_RBUTTONDOWN: LogButton("RBUTTONDOWN", wp, lp); return 0;
-    case WM_RBUTTONUP: LogButton("RBUTTONUP", wp, lp); return 0;
-    case WM_RBUTTONDBLCLK: LogButton("RBUTTONDBLCLK", wp, lp); return 0;
-    case WM_MBUTTONDOWN: LogButton("MBUTTONDOWN", wp, lp); return 0;
-    case WM_MBUTTONUP: LogButton("MBUTTONUP", wp, lp); return 0;
-    case WM_MBUTTONDBLCLK: LogButton("MBUTTONDBLCLK", wp, lp); return 0;
-    case WM_XBUTTONDOWN: LogXButton("XBUTTONDOWN", wp, lp); return TRUE;
-    case WM_XBUTTONUP: LogXButton("XBUTTONUP", wp, lp); return TRUE;
-    case WM_XBUTTONDBLCLK: LogXButton("XBUTTONDBLCLK", wp, lp); return TRUE;
-    case WM_MOUSEWHEEL: LogWheel("MOUSEWHEEL", wp, lp); return 0;
-    case WM_MOUSEHWHEEL: LogWheel("MOUSEHWHEEL", wp, lp); return TRUE;
+    case WM_KEYDOWN:
+      LogKey("KEYDOWN", wp, lp);
+      return 0;
+    case WM_KEYUP:
+      LogKey("KEYUP", wp, lp);
+      return 0;
+    case WM_SYSKEYDOWN:
+      LogKey("SYSKEYDOWN", wp, lp);
+      break;  // Alt+F4 still closes
+    case WM_SYSKEYUP:
+      LogKey("SYSKEYUP", wp, lp);
+      break;
+    case WM_LBUTTONDOWN:
+      LogButton("LBUTTONDOWN", wp, lp);
+      return 0;
+    case WM_LBUTTONUP:
+      LogButton("LBUTTONUP", wp, lp);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      LogButton("LBUTTONDBLCLK", wp, lp);
+      return 0;
+    case WM_RBUTTONDOWN:
+      LogButton("RBUTTONDOWN", wp, lp);
+      return 0;
+    case WM_RBUTTONUP:
+      LogButton("RBUTTONUP", wp, lp);
+      return 0;
+    case WM_RBUTTONDBLCLK:
+      LogButton("RBUTTONDBLCLK", wp, lp);
+      return 0;
+    case WM_MBUTTONDOWN:
+      LogButton("MBUTTONDOWN", wp, lp);
+      return 0;
+    case WM_MBUTTONUP:
+      LogButton("MBUTTONUP", wp, lp);
+      return 0;
+    case WM_MBUTTONDBLCLK:
+      LogButton("MBUTTONDBLCLK", wp, lp);
+      return 0;
+    case WM_XBUTTONDOWN:
+      LogXButton("XBUTTONDOWN", wp, lp);
+      return TRUE;
+    case WM_XBUTTONUP:
+      LogXButton("XBUTTONUP", wp, lp);
+      return TRUE;
+    case WM_XBUTTONDBLCLK:
+      LogXButton("XBUTTONDBLCLK", wp, lp);
+      return TRUE;
+    case WM_MOUSEWHEEL:
+      LogWheel("MOUSEWHEEL", wp, lp);
+      return 0;
+    case WM_MOUSEHWHEEL:
+      LogWheel("MOUSEHWHEEL", wp, lp);
+      return TRUE;
     case WM_MOUSEMOVE:
       if (options_.log_moves) LogButton("MOUSEMOVE", wp, lp);
       return 0;
-    case WM_HSCROLL: LogScroll("HSCROLL", hwnd, SB_HORZ, wp, lp); return 0;
-    case WM_VSCROLL: LogScroll("VSCROLL", hwnd, SB_VERT, wp, lp); return 0;
+    case WM_HSCROLL:
+      LogScroll("HSCROLL", hwnd, SB_HORZ, wp, lp);
+      return 0;
+    case WM_VSCROLL:
+      LogScroll("VSCROLL", hwnd, SB_VERT, wp, lp);
+      return 0;
     case WM_SIZE: {
       PlaceScrollControl(LOWORD(lp), HIWORD(lp));
       RECT client;
@@ -324,13 +379,18 @@ LRESULT Target::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       // A lone Alt tap would put the window in menu mode and eat the keys that follow.
       if ((wp & 0xfff0) == SC_KEYMENU && lp == 0) return 0;
       break;
-    case WM_CLOSE: Log("CLOSE"); break;
+    case WM_CLOSE:
+      Log("CLOSE");
+      break;
     case WM_DESTROY:
       Log("EXIT");
       PostQuitMessage(0);
       return 0;
-    case WM_APP: LogReady(hwnd); return 0;
-    default: break;
+    case WM_APP:
+      LogReady(hwnd);
+      return 0;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -354,9 +414,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!ParseOptions(args, options)) return 2;
 
   const KernelHandle log(CreateFileW(options.log_path.c_str(), GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!log.valid()) return 3;
 
   Target target(options, log.get());

@@ -185,6 +185,11 @@ TEST(Scene, HighlightAreasCoverTheDiscAndTheMarkerOfEachRow) {
   }
 }
 
+TEST(Scene, NoRowHasNoHighlightArea) {
+  for (int row : {-1, 5})
+    for (const Rect& r : HighlightAreas(kGeometry, row)) EXPECT_EQ(r, Rect{}) << row;
+}
+
 TEST(Scene, ThePaintCopiesTheRememberedWindowArea) {
   EXPECT_EQ(SceneCopyRect(kGeometry), (Rect{0, 0, 722, 470}));
 }
