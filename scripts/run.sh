@@ -36,7 +36,7 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run: creating the Wine prefix (first run only)"
   wineboot -i >/dev/null 2>&1
-  for face in Arial Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+  for face in Arial Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "MS Sans Serif" "Lucida Sans"; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Liberation Sans" /f >/dev/null 2>&1
   done
   # Wine draws the caption buttons with Marlett: give the prefix Wine's own fonts.

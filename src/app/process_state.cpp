@@ -12,9 +12,4 @@ AssignmentSet& AppliedAssignments() {
   return set;
 }
 
-AssignmentSet& EditedAssignments() {
-  static AssignmentSet set;
-  return set;
-}
-
 }  // namespace qz

@@ -16,9 +16,8 @@ struct ProcessFlags {
 
 ProcessFlags& Flags();
 
-// The assignments in effect (read by the hook and the engine's threads) and the property
-// window's working copy. Written only on the user-interface thread.
+// The assignments in effect, read by the hook and the engine's threads; written only on the
+// user-interface thread (settings load, Apply).
 AssignmentSet& AppliedAssignments();
-AssignmentSet& EditedAssignments();
 
 }  // namespace qz

@@ -769,10 +769,16 @@ class WineSession:
              interval=0.2)
 
     def window_geometry(self, window: int) -> tuple[int, int, int, int]:
-        """x, y, width, height of an X window, in root coordinates."""
-        values = dict(line.split("=", 1) for line in
-                      self.xdotool("getwindowgeometry", "--shell", str(window)).split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """x, y, width, height of an X window, in root coordinates. (xwininfo, because xdotool's
+        getwindowgeometry counts the offset twice for the children of the desktop window.)"""
+        result = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, timeout=30,
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if result.returncode != 0:
+            raise HarnessError(f"xwininfo -id {window} failed: {result.stderr}")
+        values = dict(line.strip().split(":", 1) for line in result.stdout.splitlines()
+                      if line.strip().count(":") == 1)
+        return tuple(int(values[name]) for name in ("Absolute upper-left X",
+                                                    "Absolute upper-left Y", "Width", "Height"))
 
     def move(self, x: int, y: int) -> None:
         self.xdotool("mousemove", str(x), str(y))

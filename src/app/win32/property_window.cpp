@@ -8,6 +8,7 @@
 #include "program/resource.h"
 #include "settings/win32/language_file.h"
 #include "settings/win32/registry_key.h"
+#include "ui/win32/property_view.h"
 
 namespace qz {
 namespace {
@@ -66,38 +67,61 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
       ::AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, about);
     }
   }
+  // The application icon, big and small.
   ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_icon_.get()));
   ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_icon_.get()));
+  view_ = std::make_unique<ui::win32::PropertyView>(hwnd, AppliedAssignments());
 
+  // Texts, button captions, the tray menu and the tilt event.
   LoadLanguage();
-
+  // The number font and the mouse picture.
+  view_->LoadPicture();
+  // The workers' events.
   switch_event_ = CreateResetEvent(L"Local\\GSWWaitEvent");
   button_event_ = CreateResetEvent(L"Local\\DUrurWaitEvent");
+  // The handle, for the workers and the hook.
   g_hwnd = hwnd;
-
+  // The tray icon table.
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   const int tray_ids[3] = {IDI_TRAY_NORMAL, IDI_TRAY_LEFT, IDI_TRAY_RIGHT};
   for (int i = 0; i < 3; ++i) {
     tray_icons_[i].Reset(static_cast<HICON>(
         ::LoadImageW(inst, MAKEINTRESOURCEW(tray_ids[i]), IMAGE_ICON, 24, 24, 0)));
   }
-
-  // The mouse picture and the fonts come with the skinned drawing.
-
+  // The settings: the applied set from the registry, and the window's copy of it.
   AppliedAssignments().Clear();
-  EditedAssignments().Clear();
   {
     RegistrySettingsKey key;
-    const bool any_remapped = LoadSettings(key, AppliedAssignments(), EditedAssignments());
-    ::EnableWindow(Item(IDC_RESTORE), any_remapped);
+    AssignmentSet loaded_copy;
+    LoadSettings(key, AppliedAssignments(), loaded_copy);
   }
-
+  view_->AdoptLoadedSettings();
+  // The window object, for the workers.
   g_window = this;
+  // The tray icon, added again whenever the notification area restarts.
   taskbar_created_msg_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   AddTrayIcon(0);
+  // The start timers.
   ::SetTimer(hwnd, kActivateTimer, 2000, nullptr);
   ::SetTimer(hwnd, kStartHiddenTimer, 200, nullptr);
+  // The slot lists.
+  view_->FillSlotLists(ProcessTexts().catalogue_names);
+  // The Quick Office popup and the magnifier, hidden.
+  tools_ = std::make_unique<tools::ToolWindows>(hwnd, nullptr);
+  tools_->Create();
+  // The hidden wheel-scroll controls.
+  view_->InitScrollLines();
+  // The workers.
+  StartWaiters();
+  // Caption, layout and size (0 x 0 when starting hidden); the reference rectangle.
+  ::SetWindowTextW(hwnd, kWindowCaption);
+  reference_rect_ = view_->Layout(Flags().hide_at_start.load() != 0);
+  // Discard edits, select the applied entries.
+  view_->SyncCombosFromApplied();
+  return TRUE;
+}
 
+void CVelkor_TiltDlg::StartWaiters() {
   stop_event_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   HANDLE stop = stop_event_.get();
   exit_waiter_ = std::thread([this, stop] {
@@ -110,24 +134,6 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
     RunOpenWaiter([&] { return WaitForRequest(event, stop); }, Flags().exit_requested,
                   [this] { ShowForSecondStart(); });
   });
-
-  LayoutWindow();
-  RECT r;
-  ::GetWindowRect(hwnd, &r);
-  if (Flags().hide_at_start.load()) {
-    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  reference_rect_ = r;
-  return TRUE;
-}
-
-void CVelkor_TiltDlg::LayoutWindow() {
-  HWND hwnd = this->hwnd();
-  ::SetWindowTextW(hwnd, kWindowCaption);
-  RECT r;
-  ::GetWindowRect(hwnd, &r);
-  ::SetWindowPos(hwnd, nullptr, 0, 0, kWindowWidth, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CVelkor_TiltDlg::LoadLanguage() {
@@ -258,8 +264,6 @@ void CVelkor_TiltDlg::OnCancel() {
   if (Flags().exit_requested.load()) EndDialog(IDCANCEL);
 }
 
-void CVelkor_TiltDlg::OnClose() { ::ShowWindow(hwnd(), SW_HIDE); }
-
 void CVelkor_TiltDlg::OnDestroy() {
   if (tray_added_) {
     ::Shell_NotifyIconW(NIM_DELETE, &tray_);
@@ -295,8 +299,13 @@ bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
       RequestExit();
       return true;
     default:
-      return Dialog::OnCommand(id, code, control);
+      break;
   }
+  if (auto action = view_->OnCommand(id, code)) {
+    if (*action == ui::WindowAction::kHide) ::ShowWindow(hwnd(), SW_HIDE);
+    return true;
+  }
+  return Dialog::OnCommand(id, code, control);
 }
 
 bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -323,9 +332,19 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       }
       return false;
     case WM_CLOSE:
-      if (Flags().exit_requested.load()) return false;  // default close → cancel → end
-      OnClose();
+      if (view_->OnClose(Flags().exit_requested.load() != 0) == ui::WindowAction::kLetClose) {
+        return false;  // the default close processing cancels, which ends the dialog
+      }
+      ::ShowWindow(hwnd(), SW_HIDE);
       *result = 0;
+      return true;
+    case WM_PAINT:
+      view_->OnPaint(app_icon_.get());
+      *result = 0;
+      return true;
+    case WM_ERASEBKGND:
+      if (::IsIconic(hwnd())) return false;
+      *result = 1;  // the picture covers the whole client area
       return true;
     case WM_DESTROY:
       OnDestroy();

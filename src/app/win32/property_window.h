@@ -4,9 +4,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <thread>
 
 #include "winfx/dialog.h"
+#include "tools/win32/tool_windows.h"
+#include "ui/win32/property_view.h"
 #include "winfx/handles.h"
 
 namespace qz {
@@ -24,6 +27,8 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   void ShowForSecondStart();
   // Switches the tray icon to table position 0 (normal), 1 (left) or 2 (right).
   int SetTrayIcon(int index);
+  // The magnifier and the Quick Office popup (null before initialisation).
+  tools::ToolWindows* Tools() { return tools_.get(); }
 
   bool PreTranslateMessage(MSG* msg) override;
 
@@ -43,10 +48,9 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   void OnTrayNotify(WPARAM wp, LPARAM lp, LRESULT* result);
   void ShowTrayMenu();
   void OnTimer(UINT_PTR id);
-  void OnClose();
+  void StartWaiters();
   void OnDestroy();
   void LoadLanguage();
-  void LayoutWindow();
 
   winfx::UniqueIcon app_icon_;
   winfx::UniqueIcon tray_icons_[3];
@@ -61,6 +65,9 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   winfx::UniqueHandle button_event_;  // "Local\DUrurWaitEvent"
   winfx::UniqueHandle tilt_event_;    // "Local\DuduVez24AWaitEventtouch"
   winfx::UniqueHandle stop_event_;    // private: ends the waiters at exit
+
+  std::unique_ptr<ui::win32::PropertyView> view_;
+  std::unique_ptr<tools::ToolWindows> tools_;
 
   std::thread exit_waiter_;
   std::thread open_waiter_;

@@ -267,7 +267,7 @@ void Target::LogReady(HWND hwnd) {
     if (GetScrollBarInfo(hwnd, OBJID_HSCROLL, &sbi)) {
       std::snprintf(bar_text, sizeof(bar_text), " hbar=%ld,%ld,%ld,%ld arrow=%d",
                     sbi.rcScrollBar.left, sbi.rcScrollBar.top, sbi.rcScrollBar.right,
-                    sbi.rcScrollBar.bottom, sbi.dxyLineButton);
+                    sbi.rcScrollBar.bottom, GetSystemMetrics(SM_CXHSCROLL));
     }
   } else if (scroll_control_ != nullptr) {
     RECT rc;

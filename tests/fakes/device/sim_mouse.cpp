@@ -111,9 +111,14 @@ void SimMouse::set_reply_busy_too(bool on) {
   SIM_LOCK;
   reply_busy_too_ = on;
 }
-void SimMouse::lose_requests(int count) {
+void SimMouse::lose_requests(int count, int after) {
   SIM_LOCK;
   lose_requests_ = count;
+  lose_after_ = after;
+}
+void SimMouse::set_wire(std::function<void(const std::wstring&, const Report&)> wire) {
+  SIM_LOCK;
+  wire_ = std::move(wire);
 }
 void SimMouse::set_garbage(bool on, std::uint32_t seed) {
   SIM_LOCK;
@@ -256,10 +261,12 @@ bool SimMouse::set_feature(int handle, const std::uint8_t* report, int length) {
     woke = gone_ && !was_gone;
     if (ok) {
       if (outstanding_handle_ != 0 && outstanding_handle_ != handle) ++interleavings_;
-      if (lose_requests_ != 0) {
+      if (lose_requests_ != 0 && lose_after_ == 0) {
         if (lose_requests_ > 0) --lose_requests_;
       } else {
+        if (lose_after_ > 0) --lose_after_;
         requests_.emplace_back(report, report + length);
+        if (wire_) wire_(path_, requests_.back());
         apply(report);
         outstanding_handle_ = handle;
       }
@@ -454,6 +461,11 @@ class SimHandle : public device::HidDevice {
 SimMouse& SimHidBus::add_mouse(std::wstring path) {
   if (path.empty()) path = L"\\\\?\\hid#sim_mouse#" + std::to_wstring(devices_.size());
   devices_.push_back(std::make_shared<SimMouse>(std::move(path), clock_));
+  devices_.back()->set_wire(
+      [log = wire_, mutex = wire_mutex_](const std::wstring& from, const Report& request) {
+        std::lock_guard<std::mutex> hold(*mutex);
+        log->emplace_back(from, request);
+      });
   return *devices_.back();
 }
 
@@ -461,6 +473,11 @@ SimMouse& SimHidBus::add_interface(int feature_length) {
   SimMouse& device = add_mouse(L"\\\\?\\hid#other#" + std::to_wstring(devices_.size()));
   device.set_feature_length(feature_length);
   return device;
+}
+
+std::vector<std::pair<std::wstring, Report>> SimHidBus::wire() const {
+  std::lock_guard<std::mutex> hold(*wire_mutex_);
+  return *wire_;
 }
 
 bool SimHidBus::enumerate(std::vector<std::wstring>* paths) {

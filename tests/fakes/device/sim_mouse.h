@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -60,7 +61,8 @@ class SimMouse {
   void set_busy_polls(int polls);       // the next `polls` polls show busy
   void set_reply_never_ready(bool on);  // requests are taken, replies never show ready
   void set_reply_busy_too(bool on);     // a ready reply also shows busy (0xC0 | command)
-  void lose_requests(int count);        // the next `count` requests vanish (-1: all)
+  // After `after` more requests are taken, the next `count` vanish (-1: all of them).
+  void lose_requests(int count, int after = 0);
   void set_garbage(bool on, std::uint32_t seed = 1);  // every poll returns noise
   void vanish_after(int calls);  // gone after this many more HID calls (0: now)
   bool gone() const;
@@ -83,6 +85,9 @@ class SimMouse {
   int interleavings() const;
 
   // --- The HID side, called through a handle ---
+  // Every request taken is also reported here (the bus keeps one log for all devices).
+  void set_wire(std::function<void(const std::wstring&, const Report&)> wire);
+
   std::optional<device::HidCaps> caps();
   bool get_feature(int handle, std::uint8_t* report, int length);
   bool set_feature(int handle, const std::uint8_t* report, int length);
@@ -137,6 +142,7 @@ class SimMouse {
   bool reply_never_ready_ = false;
   bool reply_busy_too_ = false;
   int lose_requests_ = 0;
+  int lose_after_ = 0;
   bool garbage_ = false;
   std::uint32_t noise_state_ = 1;
   int calls_left_ = -1;  // -1: never vanishes
@@ -150,6 +156,7 @@ class SimMouse {
   int sets_ = 0;
   std::vector<std::pair<device::HidString, int>> strings_asked_;
   int interleavings_ = 0;
+  std::function<void(const std::wstring&, const Report&)> wire_;
 };
 
 class SimHidBus : public device::HidAccess {
@@ -167,6 +174,8 @@ class SimHidBus : public device::HidAccess {
   int open_handles() const { return counters_->open.load(); }
   int opens() const { return counters_->opened.load(); }
   int read_opens() const { return counters_->read_opened.load(); }
+  // Every request taken by any device, with the device's path, in the order taken.
+  std::vector<std::pair<std::wstring, Report>> wire() const;
 
   bool enumerate(std::vector<std::wstring>* paths) override;
   std::unique_ptr<device::HidDevice> open(const std::wstring& path,
@@ -185,6 +194,9 @@ class SimHidBus : public device::HidAccess {
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
   std::atomic<bool> enumerate_fails_{false};
   std::atomic<bool> open_fails_{false};
+  std::shared_ptr<std::mutex> wire_mutex_ = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::pair<std::wstring, Report>>> wire_ =
+      std::make_shared<std::vector<std::pair<std::wstring, Report>>>();
 };
 
 }  // namespace qz::fakes

@@ -89,22 +89,22 @@ class RecordingUi final : public UiRequests {
 
 class RecordingLauncher final : public Launcher {
  public:
-  struct Start {
+  struct Launch {
     std::wstring verb, file, parameters;
-    friend bool operator==(const Start&, const Start&) = default;
+    friend bool operator==(const Launch&, const Launch&) = default;
   };
   void Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) override {
     std::lock_guard<std::mutex> lock(mutex_);
     starts_.push_back({verb ? verb : L"", file ? file : L"", parameters ? parameters : L""});
   }
-  std::vector<struct Start> Starts() const {
+  std::vector<Launch> Starts() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return starts_;
   }
 
  private:
   mutable std::mutex mutex_;
-  std::vector<struct Start> starts_;
+  std::vector<Launch> starts_;
 };
 
 }  // namespace qz::fakes
