@@ -47,6 +47,7 @@ DESKTOP = "qz"
 # Families the Windows dialogs and GDI+ ask for; a fresh prefix has none of them.
 FONT_FAMILIES = ("Arial", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif")
 FONT_REPLACEMENT = "Liberation Sans"
+WINE_FONTS = "/usr/share/wine/fonts"
 
 # Upper bounds, in seconds. They are generous because the machine is small and shared: a passing
 # run never waits for them, a failing one reports which wait ran out.
@@ -607,13 +608,23 @@ class WineSession:
         self.env = env
         self._reaper.tell(prefix=self.prefix, env=env)
         self.wine_run(["wineboot", "-i"], timeout=WINEBOOT, what="wineboot -i")
+        # Wine's own fonts (Marlett draws the caption buttons) are not found where this Wine
+        # looks for them: give them to the prefix.
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
+        for name in sorted(os.listdir(WINE_FONTS)) if os.path.isdir(WINE_FONTS) else []:
+            if name.endswith(".ttf"):
+                shutil.copy(os.path.join(WINE_FONTS, name), fonts)
         # One registry import: the font families, and the virtual desktop every program of this
         # prefix opens its windows in.
         lines = ["REGEDIT4", "", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
         lines += [f'"{family}"="{FONT_REPLACEMENT}"' for family in FONT_FAMILIES]
         lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", f'"Desktop"="{self.desktop}"']
         lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]",
-                  f'"{self.desktop}"="{self.screen[0]}x{self.screen[1]}"', ""]
+                  f'"{self.desktop}"="{self.screen[0]}x{self.screen[1]}"']
+        # The desktop gets a taskbar with a notification area (Wine gives one by default only
+        # to a desktop named "shell").
+        lines += ["", rf"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops\{self.desktop}]",
+                  '"EnableShell"=dword:00000001', ""]
         reg_file = os.path.join(self.work, "setup.reg")
         with open(reg_file, "w", encoding="ascii", newline="\r\n") as f:
             f.write("\n".join(lines))

@@ -18,9 +18,7 @@ using Strings = std::vector<std::string>;
 
 class CommandsTest : public ::testing::Test {
  protected:
-  CommandsTest() {
-    desktop.foreground = desktop.Add(L"Notepad");
-  }
+  CommandsTest() { desktop.foreground = desktop.Add(L"Notepad"); }
   fakes::RecordingLauncher launcher;
   fakes::FakeDesktop desktop;
   fakes::RecordingUi ui;
@@ -119,8 +117,9 @@ TEST_F(CommandsTest, CodesWithoutAnActionDoNothing) {
 TEST(MouseControlPanel, OpensTheMouseApplet) {
   fakes::RecordingLauncher launcher;
   OpenMouseControlPanel(launcher);
-  EXPECT_EQ(launcher.Starts(),
-            (std::vector<Launch>{{L"", L"RUNDLL32.EXE", L"  SHELL32.dll,Control_RunDLL main.cpl @0,0"}}));
+  EXPECT_EQ(
+      launcher.Starts(),
+      (std::vector<Launch>{{L"", L"RUNDLL32.EXE", L"  SHELL32.dll,Control_RunDLL main.cpl @0,0"}}));
 }
 
 }  // namespace

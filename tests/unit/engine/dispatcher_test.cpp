@@ -96,8 +96,8 @@ TEST_F(DispatcherTest, ChangedButtonsActInSlotOrderAndBits6And7OnlyStay) {
 
 TEST_F(DispatcherTest, TheSameStateFromBothRoadsActsOnce) {
   applied.StoreEntry(kLeftButton, {action::kRightClick, {}});
-  Buttons(0x01);                          // raw input
-  dispatcher.DispatchReport({4, 0x01});   // the mouse's own report of the same press
+  Buttons(0x01);                         // raw input
+  dispatcher.DispatchReport({4, 0x01});  // the mouse's own report of the same press
   Buttons(0x00);
   dispatcher.DispatchReport({4, 0x00});
   EXPECT_EQ(log.Take(), (Log{"mouse 42 down", "mouse 42 up"}));
@@ -122,8 +122,7 @@ TEST_F(DispatcherTest, AReleaseEndsWhatItsPressStartedAcrossAnApply) {
   Buttons(0x00);
   EXPECT_EQ(log.Take(), (Log{"keys 1/2E up", "release 33"}));
   Buttons(0x36);  // the next presses use the new assignment
-  EXPECT_EQ(log.Take(),
-            (Log{"mouse 41 down", "keys 4/10 down", "keys 2/2F down", "perform 25"}));
+  EXPECT_EQ(log.Take(), (Log{"mouse 41 down", "keys 4/10 down", "keys 2/2F down", "perform 25"}));
 }
 
 TEST_F(DispatcherTest, ReleaseAllEndsWhatIsHeldOnce) {

@@ -64,7 +64,8 @@ TEST(KeyCombo, AllModifiersInBitOrderAndVirtualKeysWithModifiers) {
   }
   EXPECT_EQ(all[8], (KeyboardRecord{0x41, 0, 0}));
   // Bits other than 0..7 and 23 play no part; only the low 16 bits of the key are sent.
-  EXPECT_EQ(Records({0x00FF0100, 0x12340030}, true), (std::vector<KeyboardRecord>{{0, 0x30, kScan}}));
+  EXPECT_EQ(Records({0xFF7F0100, 0x12340030}, true),
+            (std::vector<KeyboardRecord>{{0, 0x30, kScan}}));
 }
 
 TEST(MouseButtons, RecordsOfEachCode) {
@@ -110,8 +111,9 @@ TEST(Injector, DoubleClickIsFourMarkedRecordsTenMillisecondsApart) {
   injector.SendDoubleClick();
   const MouseRecord down{kMouseEventLeftDown, 0, kInjectedMarker};
   const MouseRecord up{kMouseEventLeftUp, 0, kInjectedMarker};
-  EXPECT_EQ(sink.Records(), (std::vector<InputRecord>{InputRecord::Mouse(down), InputRecord::Mouse(up),
-                                                      InputRecord::Mouse(down), InputRecord::Mouse(up)}));
+  EXPECT_EQ(sink.Records(),
+            (std::vector<InputRecord>{InputRecord::Mouse(down), InputRecord::Mouse(up),
+                                      InputRecord::Mouse(down), InputRecord::Mouse(up)}));
   EXPECT_EQ(times, (std::vector<long>{0, 10, 20, 30}));
 }
 

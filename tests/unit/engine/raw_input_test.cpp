@@ -41,11 +41,17 @@ TEST(RawInput, ButtonTransitions) {
       {"button 4", 0x00, kRiMouseButton4Down, 0, {0x08}},
       {"button 5", 0x08, kRiMouseButton5Down, 0, {0x18}},
       {"two downs in one record", 0x00, kRiMouseLeftDown | kRiMouseButton4Down, 0, {0x09}},
-      {"down and up: the click, then released", 0x00, kRiMouseLeftDown | kRiMouseLeftUp, 0,
+      {"down and up: the click, then released",
+       0x00,
+       kRiMouseLeftDown | kRiMouseLeftUp,
+       0,
        {0x01, 0x00}},
       {"down and up while held: released", 0x01, kRiMouseLeftDown | kRiMouseLeftUp, 0, {0x00}},
-      {"click of one, release of another", 0x08,
-       kRiMouseLeftDown | kRiMouseLeftUp | kRiMouseButton4Up, 0, {0x09, 0x00}},
+      {"click of one, release of another",
+       0x08,
+       kRiMouseLeftDown | kRiMouseLeftUp | kRiMouseButton4Up,
+       0,
+       {0x09, 0x00}},
       {"injected press", 0x00, kRiMouseLeftDown, kInjectedMarker, {}},
       {"injected release", 0x01, kRiMouseLeftUp, kInjectedMarker, {}},
       {"another program's press", 0x00, kRiMouseLeftDown, 1217, {0x01}},
@@ -67,7 +73,7 @@ TEST(RawInput, TiltNotches) {
     std::int16_t delta;
     std::int32_t notches;
   };
-  const Row rows[] = {{-240, -2}, {60, 0},      {-119, 0},     {120, 1},
+  const Row rows[] = {{-240, -2}, {60, 0},      {-119, 0},      {120, 1},
                       {480, 4},   {30000, 127}, {-32768, -127}, {15360, 127}};
   for (const Row& row : rows) {
     const RawMouseEffect e = ApplyRawMouse(0, {kRiMouseHWheel, row.delta, 0}, applied);

@@ -35,8 +35,8 @@ TEST(ReportQueue, WhenFullTheNewestButtonStateReplacesTheNewestEntry) {
   queue.Push({kReportButtons, 1});
   queue.Push({kReportTilt, 1});
   queue.Push({kReportTilt, 2});
-  queue.Push({kReportTilt, 3});         // replaces the newest tilt step
-  queue.Push({kReportButtons, 0});      // replaces it in turn
+  queue.Push({kReportTilt, 3});     // replaces the newest tilt step
+  queue.Push({kReportButtons, 0});  // replaces it in turn
   EXPECT_EQ(queue.TryPop(), (DeviceReport{kReportButtons, 1}));
   EXPECT_EQ(queue.TryPop(), (DeviceReport{kReportTilt, 1}));
   EXPECT_EQ(queue.TryPop(), (DeviceReport{kReportButtons, 0}));

@@ -53,8 +53,10 @@ TEST_F(TiltTest, ScrollBarInsideTheFocusWindowIsTheParameter) {
   const WindowId focus = Focus(L"Edit");
   desktop.Add(L"ScrollBar", focus, kSbsVert);  // a vertical bar is never chosen
   const WindowId bar = desktop.Add(L"ScrollBar", focus);
-  EXPECT_EQ(Plan(kRight), (Posts{HScroll(focus, kSbLineRight, bar), HScroll(focus, kSbEndScroll, bar)}));
-  EXPECT_EQ(Plan(kLeft), (Posts{HScroll(focus, kSbLineLeft, bar), HScroll(focus, kSbEndScroll, bar)}));
+  EXPECT_EQ(Plan(kRight),
+            (Posts{HScroll(focus, kSbLineRight, bar), HScroll(focus, kSbEndScroll, bar)}));
+  EXPECT_EQ(Plan(kLeft),
+            (Posts{HScroll(focus, kSbLineLeft, bar), HScroll(focus, kSbEndScroll, bar)}));
   // No step direction: only the end of scrolling.
   EXPECT_EQ(Plan(0), (Posts{HScroll(focus, kSbEndScroll, bar)}));
 }
@@ -63,7 +65,8 @@ TEST_F(TiltTest, WithoutAScrollBarTheFocusWindowScrollsItsOwn) {
   const WindowId focus = Focus(L"SysListView32");
   desktop.Add(L"TScrollBar", focus, kSbsVert);
   desktop.Add(L"Static", focus);
-  EXPECT_EQ(Plan(kRight), (Posts{HScroll(focus, kSbLineRight, 0), HScroll(focus, kSbEndScroll, 0)}));
+  EXPECT_EQ(Plan(kRight),
+            (Posts{HScroll(focus, kSbLineRight, 0), HScroll(focus, kSbEndScroll, 0)}));
 }
 
 TEST_F(TiltTest, FocusFoundByAttachingWhenTheThreadStateHasNone) {
@@ -115,14 +118,16 @@ TEST_F(TiltTest, IllustratorGetsCtrlWheelOnTheScrollBar) {
   }
   // Only for a bar inside the focus window.
   desktop.Get(bar).parent = frame;
-  EXPECT_EQ(Plan(kRight), (Posts{HScroll(frame, kSbLineRight, bar), HScroll(frame, kSbEndScroll, bar)}));
+  EXPECT_EQ(Plan(kRight),
+            (Posts{HScroll(frame, kSbLineRight, bar), HScroll(frame, kSbEndScroll, bar)}));
 }
 
 TEST_F(TiltTest, WithoutAScrollBarTheWindowUnderTheCursorMayBeTheTarget) {
   const WindowId under = desktop.Add(L"TibDrawBox", frame);
   desktop.under_cursor = under;
   Focus(L"TPageControl");
-  EXPECT_EQ(Plan(kRight), (Posts{HScroll(under, kSbLineRight, 0), HScroll(under, kSbEndScroll, 0)}));
+  EXPECT_EQ(Plan(kRight),
+            (Posts{HScroll(under, kSbLineRight, 0), HScroll(under, kSbEndScroll, 0)}));
   Focus(L"DirectUIHWND");
   desktop.under_cursor = desktop.Add(L"Static", frame);
   EXPECT_EQ(Plan(kLeft), (Posts{HScroll(desktop.under_cursor, kSbLineLeft, 0),
@@ -169,7 +174,8 @@ TEST_F(TiltTest, ITunesChildrenGetShiftWheelUnderTheCursor) {
 TEST_F(TiltTest, DirectUiTargetsHandTheWheelStepToTheScrollBarItself) {
   const WindowId focus = Focus(L"DirectUIHWND");
   const WindowId bar = desktop.Add(L"ScrollBar", focus);
-  EXPECT_EQ(Plan(kRight), (Posts{HScroll(bar, kSbLineRight, bar), HScroll(bar, kSbEndScroll, bar)}));
+  EXPECT_EQ(Plan(kRight),
+            (Posts{HScroll(bar, kSbLineRight, bar), HScroll(bar, kSbEndScroll, bar)}));
   EXPECT_EQ(Plan(kRight, TiltSource::kDevice),
             (Posts{HScroll(focus, kSbLineRight, bar), HScroll(focus, kSbEndScroll, bar)}));
 }

@@ -67,20 +67,27 @@ TEST_F(WindowSwitcherTest, BackwardHoldsShiftAndReleasesItBeforeAlt) {
   EXPECT_EQ(out.log, (Log{"alt+@0", "shift+@0", "tab+@0", "tab-@10", "shift-@30", "alt-@30"}));
 }
 
-TEST_F(WindowSwitcherTest, EveryPressDuringASessionGetsItsTab) {
+TEST_F(WindowSwitcherTest, APressDuringASessionGetsItsTabAtOnce) {
   switcher.Start(kSwitchForward);
-  sleeper.At(100, [&] {  // a whole second click between two polls
-    switcher.Stop();
+  // "Prev window" pressed while "Next window" is held: it continues the forward session.
+  sleeper.At(100, [&] { switcher.Start(kSwitchBackward); });
+  sleeper.At(200, [&] { switcher.Stop(); });  // its release ends it
+  sleeper.At(300, [&] { switcher.Stop(); });
+  switcher.RunOwedSessions();
+  EXPECT_EQ(out.log, (Log{"alt+@0", "tab+@0", "tab-@10", "tab+@100", "tab-@110", "alt-@200"}));
+  switcher.RunOwedSessions();
+  EXPECT_EQ(out.log.size(), 6u);
+}
+
+TEST_F(WindowSwitcherTest, AWholeClickBetweenTwoPollsStillSwitches) {
+  switcher.Start(kSwitchForward);
+  sleeper.At(100, [&] {
+    switcher.Stop();  // the first click's release
     switcher.Start(kSwitchForward);
     switcher.Stop();
   });
-  sleeper.At(200, [&] { switcher.Start(kSwitchBackward); });  // continues the forward session
-  sleeper.At(300, [&] { switcher.Stop(); });
   switcher.RunOwedSessions();
-  EXPECT_EQ(out.log, (Log{"alt+@0", "tab+@0", "tab-@10", "tab+@100", "tab-@110", "tab+@200",
-                          "tab-@210", "alt-@300"}));
-  switcher.RunOwedSessions();
-  EXPECT_EQ(out.log.size(), 8u);
+  EXPECT_EQ(out.log, (Log{"alt+@0", "tab+@0", "tab-@10", "tab+@100", "tab-@110", "alt-@120"}));
 }
 
 TEST_F(WindowSwitcherTest, TwoClicksAfterEachOtherAreTwoSessions) {

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows test executable under Wine in a fresh temporary prefix (and an Xvfb of its own
+# when $DISPLAY is empty: user32 tests need a display) and exits with the program's exit code.
+#   scripts/wine-test.sh TEST.exe [ARGS...]
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 TEST.exe [ARGS...]" >&2
+  exit 2
+fi
+exe=$1
+shift
+[ -f "$exe" ] || { echo "wine-test: no such file: $exe" >&2; exit 2; }
+
+# shellcheck source=wine-env.sh
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-env.sh"
+trap qz_wine_env_stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+qz_wine_env_start
+status=0
+qz_wine "$exe" "$@" || status=$?
+exit "$status"
