@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define QZ_FUZZ_CHECK(condition, what)                                                  \
-  do {                                                                                  \
-    if (!(condition)) {                                                                 \
+#define QZ_FUZZ_CHECK(condition, what)                                                     \
+  do {                                                                                     \
+    if (!(condition)) {                                                                    \
       std::fprintf(stderr, "%s:%d: invariant broken: %s (%s)\n", __FILE__, __LINE__, what, \
-                   #condition);                                                         \
-      std::abort();                                                                     \
-    }                                                                                   \
+                   #condition);                                                            \
+      std::abort();                                                                        \
+    }                                                                                      \
   } while (false)

@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < lookups.size(); ++i) {
     QZ_FUZZ_CHECK(lookups[i].key == keys[i], "the keys are asked for in order");
     QZ_FUZZ_CHECK(lookups[i].section == qz::kLanguageSection, "every key is read from LANG");
-    QZ_FUZZ_CHECK(lookups[i].fallback == kNoTextSentinel, "every lookup falls back to the sentinel");
+    QZ_FUZZ_CHECK(lookups[i].fallback == kNoTextSentinel,
+                  "every lookup falls back to the sentinel");
   }
 
   for (int n = 0; n < qz::kCatalogueEntries; ++n) {
@@ -161,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int n = 0; n < qz::kUiLabelCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(n);
-    QZ_FUZZ_CHECK(texts.ui_labels[i] ==
-                      Loaded(file, L"bt_str" + std::to_wstring(n), before.ui_labels[i]),
-                  "a user-interface label is replaced by its key, cut to 999");
+    QZ_FUZZ_CHECK(
+        texts.ui_labels[i] == Loaded(file, L"bt_str" + std::to_wstring(n), before.ui_labels[i]),
+        "a user-interface label is replaced by its key, cut to 999");
   }
 
   // The window gets the loaded texts under its fixed ids.

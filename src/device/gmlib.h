@@ -80,7 +80,7 @@ class ReaderHost {
 // Bit k set when ButtonSlot k is remapped (ActionCode not 0); bits 6 and 7 are 0.
 std::uint8_t button_mask(const AssignmentSet& applied);
 
-// The command bytes of a 9-byte request: report id, command, sub-command, parameters.
+// A request or reply buffer; a report uses its first 9 bytes.
 using Request = std::array<std::uint8_t, kInputReportSize>;
 
 class gmlib {
@@ -208,6 +208,7 @@ class gmlib {
 
   // Written only by the slot's reading thread.
   std::array<std::array<std::uint8_t, kInputReportSize>, kSlots> input_report_{};
+  // Idle, running, stop requested, stopped: the handshake between re-arm and the readers.
   std::array<std::atomic<int>, kSlots> reader_state_{};
 };
 

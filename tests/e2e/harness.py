@@ -13,14 +13,22 @@ ends every process it started by its id, runs `wineserver -k` for its own prefix
 process still carrying the prefix, stops Xvfb and removes its folders.
 
 Every wait is a bounded poll that fails with `HarnessError` (an AssertionError, so unittest
-reports a timed-out expectation as a failure) naming what it waited for.
+reports a timed-out expectation as a failure) naming what it waited for. A session costs a prefix
+(15 to 20 s here): open one per test file (setUpModule / tearDownModule).
 
     with WineSession() as s:
-        target = s.start_target(title="QZ Target")
-        s.click(*target.client_point(50, 50))
-        target.log.wait_for("LBUTTONUP")
+        target = s.start_target(title="QZ Target")          # qz_target.exe, waits for READY
+        since = target.log.mark()
+        s.click(*target.client_point(50, 50), button=8)     # xdotool, X button 1
+        target.log.wait_events({"XBUTTONDOWN", "XBUTTONUP"}, 2, since)
 
-Python 3 standard library only (plus ctypes on the system's libX11/libXtst for exact key events).
+Services: start/run (programs in the desktop, exit codes), start_target, processes/running/
+wait_running/wait_gone (the prefix's processes, from /proc), reg_query/reg_add/reg_delete,
+find_windows/wait_window/wait_no_window/window_geometry, click/move/button_down/button_up/key/
+type_text (xdotool), key_exact and xtest (single XTest events), screenshot/pixel/wait_pixel,
+wine_run (any command in the prefix's environment); filetime_now for the log's clock.
+
+Python 3 standard library only (ctypes reaches the system's libX11/libXtst for XTest).
 """
 
 from __future__ import annotations
@@ -28,6 +36,7 @@ from __future__ import annotations
 import atexit
 import ctypes
 import ctypes.util
+import glob
 import json
 import os
 import re
@@ -48,6 +57,7 @@ DESKTOP = "qz"
 FONT_FAMILIES = ("Arial", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif")
 FONT_REPLACEMENT = "Liberation Sans"
 WINE_FONTS = "/usr/share/wine/fonts"
+FILETIME_UNIX_EPOCH = 116444736000000000  # 1970-01-01 in 100-ns units since 1601
 
 # Upper bounds, in seconds. They are generous because the machine is small and shared: a passing
 # run never waits for them, a failing one reports which wait ran out.
@@ -140,7 +150,8 @@ def prefix_processes(prefix: str) -> list[WineProcess]:
             continue
         name = (_read(f"/proc/{pid}/comm") or b"").decode(errors="replace").strip()
         cmdline = (_read(f"/proc/{pid}/cmdline") or b"").replace(b"\0", b" ")
-        found.append(WineProcess(pid, name, cmdline.decode(errors="replace").strip(), int(fields[19])))
+        found.append(WineProcess(pid, name, cmdline.decode(errors="replace").strip(),
+                                 int(fields[19])))
     return found
 
 
@@ -265,8 +276,10 @@ class Record:
     fields: dict[str, str] = field(default_factory=dict)
 
     def __getitem__(self, name: str):
+        """The field's value: an int when it reads as one (decimal or 0x...), else the text."""
         value = self.fields[name]
-        return _number(value) if _number(value) is not None else value
+        number = _number(value)
+        return value if number is None else number
 
     def rect(self, name: str) -> tuple[int, int, int, int]:
         left, top, right, bottom = (int(v) for v in self.fields[name].split(","))
@@ -389,6 +402,14 @@ class XTest:
 
     def move(self, x: int, y: int) -> None:
         self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        self._x11.XSync(self._dpy, 0)
+
+    def click(self, x: int, y: int, button: int = 1, count: int = 1) -> None:
+        """A move and `count` clicks, sent together and flushed once."""
+        self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        for _ in range(count):
+            self._xtst.XTestFakeButtonEvent(self._dpy, button, 1, 0)
+            self._xtst.XTestFakeButtonEvent(self._dpy, button, 0, 0)
         self._x11.XSync(self._dpy, 0)
 
     def close(self) -> None:
@@ -794,13 +815,15 @@ class WineSession:
     def move(self, x: int, y: int) -> None:
         self.xdotool("mousemove", str(x), str(y))
 
-    def click(self, x: int, y: int, button: int = 1, repeat: int = 1, delay_ms: int = 40) -> None:
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
         """Moves to (x, y) and clicks. Buttons: 1 left, 2 middle, 3 right, 4/5 wheel up/down,
-        6/7 wheel left/right, 8/9 X buttons 1/2."""
-        args = ["mousemove", str(x), str(y), "click"]
-        if repeat > 1:
-            args += ["--repeat", str(repeat), "--delay", str(delay_ms)]
-        self.xdotool(*args, str(button))
+        6/7 wheel left/right, 8/9 X buttons 1/2. Repeated clicks (a double click) go out through
+        XTest in one burst: a loaded machine could stretch xdotool's gap past the double-click
+        time."""
+        if repeat == 1:
+            self.xdotool("mousemove", str(x), str(y), "click", str(button))
+        else:
+            self.xtest.click(x, y, button, repeat)
 
     def button_down(self, button: int) -> None:
         self.xdotool("mousedown", str(button))
@@ -829,6 +852,29 @@ class WineSession:
         else:
             self.xtest.key(keysym_name, down)
 
+    def pixel(self, x: int, y: int) -> str:
+        """The colour at screen point (x, y) of a fresh screenshot, as ImageMagick names it
+        ("white", "srgb(38,110,150)")."""
+        shot = self.screenshot()
+        result = subprocess.run(["convert", shot, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
+                                capture_output=True, text=True, timeout=60, check=True)
+        os.remove(shot)
+        return result.stdout.strip()
+
+    def wait_pixel(self, x: int, y: int, colours: Iterable[str],
+                   timeout: float = WINDOW) -> str:
+        """Waits until the screen shows one of `colours` at (x, y): what a window paints reaches
+        the X screen a little after the window has handled its messages."""
+        wanted = set(colours)
+        seen: list[str] = []
+
+        def probe() -> Optional[str]:
+            seen.append(self.pixel(x, y))
+            return seen[-1] if seen[-1] in wanted else None
+
+        return poll(probe, timeout, lambda: f"{sorted(wanted)} at ({x}, {y}); last seen "
+                    f"{seen[-1] if seen else 'nothing'}", interval=0.2)
+
     def screenshot(self, path: Optional[str] = None) -> str:
         """A PNG of the whole screen; by default in the session's work folder."""
         self._count += 1
@@ -840,21 +886,32 @@ class WineSession:
 
 
 def target_exe() -> str:
-    return _exe_from_env("QZ_TARGET_EXE", "qz_target.exe")
+    """qz_target.exe: $QZ_TARGET_EXE (ctest sets it), else the newest one under build/."""
+    return _built_exe("QZ_TARGET_EXE", "qz_target.exe")
 
 
-def program_exe() -> Optional[str]:
-    """qzmouse.exe when the build has it (QZ_PROGRAM_EXE), else None."""
-    path = os.environ.get("QZ_PROGRAM_EXE")
-    return path if path else None
+def program_exe() -> str:
+    """qzmouse.exe: $QZ_PROGRAM_EXE (ctest sets it), else the newest one under build/."""
+    return _built_exe("QZ_PROGRAM_EXE", "qzmouse.exe")
 
 
-def _exe_from_env(variable: str, name: str) -> str:
+def _built_exe(variable: str, name: str) -> str:
     path = os.environ.get(variable)
-    if not path or not os.path.isfile(path):
-        raise HarnessError(f"{variable} must name the built {name} (ctest sets it; by hand: "
-                           f"{variable}=build/<dir>-win/tests/e2e/{name} python3 test_x.py)")
-    return path
+    if path:
+        if not os.path.isfile(path):
+            raise HarnessError(f"{variable}={path}: no such file")
+        return path
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    found = glob.glob(os.path.join(repo, "build", "*", "**", name), recursive=True)
+    if not found:
+        raise HarnessError(f"no {name}: build the Windows build, or set {variable}")
+    return max(found, key=os.path.getmtime)
+
+
+def filetime_now() -> int:
+    """The host's realtime clock in the target's units (100 ns since 1601). Wine's
+    GetSystemTimePreciseAsFileTime reads the same clock, so the two compare directly."""
+    return time.time_ns() // 100 + FILETIME_UNIX_EPOCH
 
 
 def png_size(path: str) -> tuple[int, int]:

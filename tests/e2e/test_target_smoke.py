@@ -10,15 +10,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, WineSession, png_size, prefix_processes,  # noqa: E402
-                     target_exe)
+from harness import (HarnessError, WineSession, filetime_now, png_size,  # noqa: E402
+                     prefix_processes, target_exe)
 
 # Windows message values the log carries.
 SB_LINERIGHT, SB_ENDSCROLL = 1, 8
 SIZE_RESTORED, SIZE_MAXIMIZED = 0, 2
 WA_INACTIVE, WA_CLICKACTIVE = 0, 2
 SC_MAXIMIZE, SC_RESTORE = 0xF030, 0xF120
-FILETIME_UNIX_EPOCH = 116444736000000000  # 1970-01-01 in 100-ns units since 1601
 
 # The targets are laid out apart on the 1024x768 desktop, so that none covers another's points.
 session: WineSession
@@ -45,10 +44,6 @@ def tearDownModule():
         raise HarnessError(f"Xvfb {display} still answers after teardown")
 
 
-def host_filetime() -> int:
-    return time.time_ns() // 100 + FILETIME_UNIX_EPOCH
-
-
 class MouseAndKeysTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -71,9 +66,9 @@ class MouseAndKeysTest(unittest.TestCase):
         for i, (button, down, up, xbutton) in enumerate(table):
             with self.subTest(button=button):
                 point = (20 + 30 * i, 40 + 10 * i)  # apart, so no click pairs into a double click
-                before = host_filetime()
+                before = filetime_now()
                 got = self.click_and_read(point, button, {down, up}, 2)
-                after = host_filetime()
+                after = filetime_now()
                 self.assertEqual([r.event for r in got], [down, up])
                 for record in got:
                     self.assertEqual((record["x"], record["y"]), point)
@@ -226,10 +221,9 @@ class HarnessServicesTest(unittest.TestCase):
         target = session.start_target(title="QZ Shot", pos=(700, 400), size=(200, 150))
         path = session.screenshot()
         self.assertEqual(png_size(path), (1024, 768))
-        probe = f"%[pixel:p{{{target.center()[0]},{target.center()[1]}}}]"
-        color = subprocess.run(["convert", path, "-format", probe, "info:"], capture_output=True,
-                               text=True, timeout=60, check=True).stdout
-        self.assertIn(color, ("white", "srgb(255,255,255)"))  # the client area's window colour
+        white = ("white", "srgb(255,255,255)")
+        session.wait_pixel(*target.center(), white)  # the client area's window colour
+        self.assertNotIn(session.pixel(1000, 300), white)  # the bare desktop beside it
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "app/process_state.h"
 #include "app/waiters.h"
 #include "app/win32/instance.h"
+#include "device/power_level.h"
 #include "program/resource.h"
 #include "settings/win32/language_file.h"
 #include "settings/win32/registry_key.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr UINT kTrayCallback = WM_USER + 100;  // 1124
 constexpr UINT kTrayIconId = 1219;
 constexpr UINT kCloseRequestMessage = 12202;
+constexpr UINT kDeviceReportMessage = 12180;
+constexpr WPARAM kDeviceSlots = 20;
+constexpr UINT kEngineRequestMessage = WM_APP + 1;  // the engine's requests to this thread
 constexpr UINT_PTR kMenuTimer = 2;
 constexpr UINT_PTR kActivateTimer = 104;
 constexpr UINT_PTR kTrayFeedbackTimer = 105;
@@ -109,10 +113,20 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   // The Quick Office popup and the magnifier, hidden.
   tools_ = std::make_unique<tools::ToolWindows>(hwnd, nullptr);
   tools_->Create();
+  // The mouse hook; a failure leaves the buttons their system functions.
+  engine_ = std::make_unique<engine::win32::EngineHost>(hwnd, kEngineRequestMessage,
+                                                        AppliedAssignments());
+  engine_->InstallHooks();
+  device_ = std::make_unique<DeviceLink>(AppliedAssignments());
+  device_->lib.set_notify_window(device::win32::ToWindowHandle(hwnd));
   // The hidden wheel-scroll controls.
   view_->InitScrollLines();
-  // The workers.
+  // The workers, in this order.
+  engine_->StartTiltWorker();
+  engine_->StartRawInputMonitor();
+  engine_->StartButtonWorker();
   StartWaiters();
+  engine_->StartWindowSwitchWorker();
   // Caption, layout and size (0 x 0 when starting hidden); the reference rectangle.
   ::SetWindowTextW(hwnd, kWindowCaption);
   reference_rect_ = view_->Layout(Flags().hide_at_start.load() != 0);
@@ -255,7 +269,7 @@ void CVelkor_TiltDlg::OnTimer(UINT_PTR id) {
 }
 
 void CVelkor_TiltDlg::RequestExit() {
-  // Hook removal comes with the engine; the flag and the close request are what end the run.
+  if (engine_) engine_->RemoveHooks();
   Flags().exit_requested = 1;
   if (HWND h = g_hwnd.load()) ::PostMessageW(h, WM_CLOSE, 0, 0);
 }
@@ -264,7 +278,36 @@ void CVelkor_TiltDlg::OnCancel() {
   if (Flags().exit_requested.load()) EndDialog(IDCANCEL);
 }
 
+void CVelkor_TiltDlg::OnEngineRequest(WPARAM request, LPARAM direction) {
+  using engine::win32::UiRequest;
+  switch (static_cast<UiRequest>(request)) {
+    case UiRequest::kToggleMagnifier:
+      if (tools_) tools_->ToggleMagnifier();
+      break;
+    case UiRequest::kToggleQuickOffice:
+      if (tools_) tools_->ShowQuickOffice();
+      break;
+    case UiRequest::kHidePropertyWindow:
+      ::ShowWindow(hwnd(), SW_HIDE);
+      break;
+    case UiRequest::kTiltDirection:
+      if (direction < 0) SetTrayIcon(1);
+      if (direction > 0) SetTrayIcon(2);
+      ::SetTimer(hwnd(), kTrayFeedbackTimer, 200, nullptr);
+      break;
+  }
+}
+
+void CVelkor_TiltDlg::OnPowerStep(int step) {
+  if (!device_) return;
+  if (auto text = device::step_power_level(device_->lib, step)) {
+    ::SetDlgItemTextW(hwnd(), IDC_POWER, text->c_str());
+  }
+}
+
 void CVelkor_TiltDlg::OnDestroy() {
+  // Nothing the engine pressed stays down once the program is gone.
+  if (engine_) engine_->Stop();
   if (tray_added_) {
     ::Shell_NotifyIconW(NIM_DELETE, &tray_);
     tray_added_ = false;
@@ -279,8 +322,16 @@ void CVelkor_TiltDlg::StopWaiters() {
 }
 
 bool CVelkor_TiltDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->message == kCloseRequestMessage && msg->hwnd == hwnd()) {
-    ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+  if (msg->hwnd == hwnd() && msg->hwnd != nullptr) {
+    if (msg->message == kCloseRequestMessage) ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+    // A report of the mouse's own reader; another process can post this message too, so the
+    // slot is checked and only a report the reader queued is taken.
+    if (msg->message == kDeviceReportMessage && msg->wParam < kDeviceSlots && device_ && engine_) {
+      device::InputEvent event;
+      if (device_->lib.take_input_event(static_cast<int>(msg->wParam), &event)) {
+        engine_->OnDeviceReport(event.kind, event.value);
+      }
+    }
   }
   // Enter is the dialog's OK, which does nothing; it never clicks the OK button.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
@@ -298,6 +349,12 @@ bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
     case ID_TRAY_EXIT:
       RequestExit();
       return true;
+    case IDC_LP_PLUS:
+      OnPowerStep(device::kPowerUp);
+      return true;
+    case IDC_LP_MINUS:
+      OnPowerStep(device::kPowerDown);
+      return true;
     default:
       break;
   }
@@ -309,6 +366,11 @@ bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
 }
 
 bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kEngineRequestMessage) {
+    OnEngineRequest(wp, lp);
+    *result = 0;
+    return true;
+  }
   if (msg == kTrayCallback) {
     OnTrayNotify(wp, lp, result);
     return true;

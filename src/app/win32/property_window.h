@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "winfx/dialog.h"
+#include "device/gmlib.h"
+#include "device/win32/hid_win32.h"
+#include "engine/win32/engine_host.h"
 #include "tools/win32/tool_windows.h"
+#include "settings/assignment.h"
 #include "ui/win32/property_view.h"
 #include "winfx/handles.h"
 
@@ -66,7 +70,21 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   winfx::UniqueHandle tilt_event_;    // "Local\DuduVez24AWaitEventtouch"
   winfx::UniqueHandle stop_event_;    // private: ends the waiters at exit
 
+  // The device link: nothing fills its table in normal operation; the hidden power buttons
+  // and message 12180 reach it.
+  struct DeviceLink {
+    explicit DeviceLink(const AssignmentSet& applied) : lib(hid, clock, poster, applied) {}
+    device::win32::Win32HidAccess hid;
+    device::win32::Win32Clock clock;
+    device::win32::Win32WindowPoster poster;
+    device::gmlib lib;
+  };
+  void OnEngineRequest(WPARAM request, LPARAM direction);
+  void OnPowerStep(int step);
+
   std::unique_ptr<ui::win32::PropertyView> view_;
+  std::unique_ptr<DeviceLink> device_;
+  std::unique_ptr<engine::win32::EngineHost> engine_;
   std::unique_ptr<tools::ToolWindows> tools_;
 
   std::thread exit_waiter_;

@@ -13,7 +13,15 @@
 // (100-ns units since 1601, the same realtime clock the host reads) taken on receipt. Every line
 // is written with one WriteFile call on an unbuffered handle, so a reader sees it at once.
 // Screen coordinates are virtual-desktop pixels; client coordinates are relative to the client
-// area.
+// area. Mouse and key lines carry extra=GetMessageExtraInfo(): 0 for hardware input, the
+// injector's dwExtraInfo for SendInput. Values never contain spaces.
+//
+//   READY pid= hwnd= class= client=L,T,R,B window=L,T,R,B [hbar=L,T,R,B arrow=W [hctl=]]
+//   KEYDOWN|KEYUP|SYSKEYDOWN|SYSKEYUP vk= scan= ext= repeat= prev= extra=
+//   LBUTTONDOWN|...|XBUTTONDBLCLK [button=] x= y= keys= extra=   (client coordinates)
+//   MOUSEWHEEL|MOUSEHWHEEL delta= x= y= keys= extra=
+//   HSCROLL|VSCROLL code= pos= lparam=    SIZE type= w= h= client=L,T,R,B
+//   ACTIVATE state= minimized=    SYSCOMMAND code=    CLOSE    EXIT    [MOUSEMOVE x= y= ...]
 #include <windows.h>
 #include <shellapi.h>
 
@@ -170,9 +178,6 @@ class Target {
 
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-  void set_window(HWND hwnd) { hwnd_ = hwnd; }
-  const Options& options() const { return options_; }
-
  private:
   void LogKey(const char* event, WPARAM wp, LPARAM lp) {
     Log(event, "vk=0x%02x scan=0x%02x ext=%d repeat=%u prev=%d extra=0x%llx",
@@ -189,7 +194,7 @@ class Target {
         static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)),
         static_cast<unsigned>(LOWORD(wp)), ExtraInfo());
   }
-  // Wheel messages carry screen coordinates.
+  // Wheel messages carry screen coordinates (Wine 8 gives WM_MOUSEHWHEEL client coordinates).
   void LogWheel(const char* event, WPARAM wp, LPARAM lp) {
     Log(event, "delta=%d x=%d y=%d keys=0x%04x extra=0x%llx", static_cast<short>(HIWORD(wp)),
         static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)),
@@ -213,7 +218,6 @@ class Target {
 
   Options options_;
   HANDLE log_;
-  HWND hwnd_ = nullptr;
   HWND scroll_control_ = nullptr;  // child of hwnd_, destroyed with it
 };
 
@@ -399,7 +403,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* target = static_cast<Target*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
-    target->set_window(hwnd);
   }
   auto* target = reinterpret_cast<Target*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (target == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);

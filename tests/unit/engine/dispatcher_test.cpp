@@ -12,25 +12,25 @@ namespace {
 class ActionLog final : public ButtonActions {
  public:
   void KeyCombo(const qz::KeyCombo& combo, bool down) override {
-    Add("keys %X/%X %s", combo.modifiers, combo.key, down ? "down" : "up");
+    log_.push_back("keys " + Hex(combo.modifiers) + "/" + Hex(combo.key) +
+                   (down ? " down" : " up"));
   }
   void MouseButton(ActionCode code, bool down) override {
-    Add("mouse %d %s", code, down ? "down" : "up");
+    log_.push_back("mouse " + std::to_string(code) + (down ? " down" : " up"));
   }
-  void DoubleClick() override { Add("double click"); }
+  void DoubleClick() override { log_.push_back("double click"); }
   void Command(ActionCode code, bool down) override {
-    Add("%s %d", down ? "perform" : "release", code);
+    log_.push_back((down ? "perform " : "release ") + std::to_string(code));
   }
-  void Tilt(int direction) override { Add("tilt %d", direction); }
+  void Tilt(int direction) override { log_.push_back("tilt " + std::to_string(direction)); }
 
   std::vector<std::string> Take() { return std::exchange(log_, {}); }
 
  private:
-  template <typename... A>
-  void Add(const char* format, A... args) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, args...);
-    log_.emplace_back(text);
+  static std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(v));
+    return text;
   }
   std::vector<std::string> log_;
 };

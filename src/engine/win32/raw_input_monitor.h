@@ -1,0 +1,38 @@
+// The raw-input monitor: a thread with a hidden window that receives the raw input of all mice
+// and of the mouse's vendor collection, also in the background, and feeds it to the engine.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/engine.h"
+
+namespace qz::engine::win32 {
+
+class RawInputMonitor {
+ public:
+  explicit RawInputMonitor(Engine& engine) : engine_(engine) {}
+  ~RawInputMonitor() { Stop(); }
+  RawInputMonitor(const RawInputMonitor&) = delete;
+  RawInputMonitor& operator=(const RawInputMonitor&) = delete;
+
+  // Starts the thread: window class and window "Window", both registrations with
+  // RIDEV_INPUTSINK (a failure shows "error" and the thread runs on), then the message loop.
+  void Start();
+  // Ends the message loop and joins the thread; the window and its registrations go with it.
+  void Stop();
+
+ private:
+  void Run();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  void HandleRawInput(HRAWINPUT input);
+
+  Engine& engine_;
+  std::thread thread_;
+  std::atomic<DWORD> thread_id_{0};
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace qz::engine::win32
