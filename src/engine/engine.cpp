@@ -39,7 +39,9 @@ void Engine::Tilt(int direction) {
 }
 
 void Engine::RunQueuedReports() {
-  while (const auto report = queue_.TryPop()) dispatcher_.DispatchReport(*report);
+  std::optional<DeviceReport> last;
+  while (const auto report = queue_.TryPop()) last = report;
+  if (last) dispatcher_.DispatchReport(*last);
 }
 
 void Engine::RunTiltWorker() {

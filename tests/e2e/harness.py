@@ -887,25 +887,33 @@ class WineSession:
 
 def target_exe() -> str:
     """qz_target.exe: $QZ_TARGET_EXE (ctest sets it), else the newest one under build/."""
-    return _built_exe("QZ_TARGET_EXE", "qz_target.exe")
+    return built_exe("QZ_TARGET_EXE", "tests/e2e/qz_target.exe")
 
 
 def program_exe() -> str:
     """qzmouse.exe: $QZ_PROGRAM_EXE (ctest sets it), else the newest one under build/."""
-    return _built_exe("QZ_PROGRAM_EXE", "qzmouse.exe")
+    return built_exe("QZ_PROGRAM_EXE", "src/program/qzmouse.exe")
 
 
-def _built_exe(variable: str, name: str) -> str:
+def built_exe(variable: str, in_build: str) -> str:
+    """A built program: $`variable` (ctest sets it), else the newest build/*/`in_build` (a bare
+    file name means tests/e2e/NAME), for runs by hand."""
     path = os.environ.get(variable)
     if path:
         if not os.path.isfile(path):
             raise HarnessError(f"{variable}={path}: no such file")
         return path
+    # Not a recursive search: build folders hold Wine prefixes, whose drive z: links to /.
     repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    found = glob.glob(os.path.join(repo, "build", "*", "**", name), recursive=True)
+    if "/" not in in_build:
+        in_build = "tests/e2e/" + in_build
+    found = glob.glob(os.path.join(repo, "build", "*", in_build))
     if not found:
-        raise HarnessError(f"no {name}: build the Windows build, or set {variable}")
+        raise HarnessError(f"no build/*/{in_build}: build the Windows build, or set {variable}")
     return max(found, key=os.path.getmtime)
+
+
+_built_exe = built_exe
 
 
 def filetime_now() -> int:

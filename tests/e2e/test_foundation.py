@@ -113,18 +113,43 @@ class Foundation(unittest.TestCase):
         self.assertIsNone(self.menu(), "a double click opens no menu")
 
     def menu(self):
-        items = [r for r in qz.probe(self.s, "popupmenu") if r["kind"] == "item"]
-        return items or None
+        """The open popup menu's record (its items are the program's own: a Win32 test checks
+        their texts and the bold default)."""
+        found = [r for r in qz.probe(self.s, "popupmenu") if r["kind"] == "menu"]
+        return found[0] if found else None
+
+    def click_menu_item(self, menu, first: bool):
+        """Clicks the first or the last of the menu's two items."""
+        left, top, right, bottom = (int(v) for v in menu["rect"].split(","))
+        item_height = (bottom - top) // 2
+        y = top + item_height // 2 if first else bottom - item_height // 2
+        self.s.move((left + right) // 2, y)
+        self.s.click((left + right) // 2, y)
+
+    def test_tray_menu_property_shows_the_window(self):
+        self.start("/hide")
+        icon = qz.wait_tray_icon(self.s)
+        self.s.click(*icon)  # a single left click opens the menu after half a second
+        menu = poll(self.menu, harness.WINDOW, "the tray menu")
+        self.click_menu_item(menu, first=True)  # "Property"
+        qz.wait_window_shown(self.s)
+
+    def test_exit_request_ends_the_program_while_its_menu_is_open(self):
+        program = self.start()
+        qz.wait_window_shown(self.s)
+        self.s.click(*qz.wait_tray_icon(self.s), button=3)
+        poll(self.menu, harness.WINDOW, "the tray menu")
+        self.assertEqual(self.s.run(self.exe, "/close"), 0)
+        self.assertEqual(program.wait(), 0)
+        self.assertIsNone(self.menu())
 
     def test_tray_menu_exit_ends_the_program(self):
         program = self.start()
         qz.wait_window_shown(self.s)
         icon = qz.wait_tray_icon(self.s)
         self.s.click(*icon, button=3)
-        items = poll(self.menu, harness.WINDOW, "the tray menu")
-        self.assertEqual([(i["text"], i["default"]) for i in items],
-                         [("Property", "1"), ("Exit", "0")])
-        self.s.key("Up")  # the last item
+        menu = poll(self.menu, harness.WINDOW, "the tray menu")
+        self.click_menu_item(menu, first=False)  # "Exit"
         self.s.key("Return")
         self.assertEqual(program.wait(), 0)
         self.s.wait_gone(qz.EXE)
@@ -132,8 +157,7 @@ class Foundation(unittest.TestCase):
 
     def test_language_file_renames_the_ok_button_and_an_entry(self):
         exe = qz.install_program(self.s, "localized", language_ini=(
-            "[LANG]\nbt_str2=Valider\nfunc_str1=Clic gauche\nfunc_str2=@_NOSTR_\n"
-            "tray_str1=Quitter\n"))
+            "[LANG]\nbt_str2=Valider\nfunc_str1=Clic gauche\nfunc_str2=@_NOSTR_\n"))
         self.start(exe=exe)
         qz.wait_window_shown(self.s)
         c = qz.controls(self.s)
@@ -141,12 +165,6 @@ class Foundation(unittest.TestCase):
         self.assertEqual(c[1017]["seltext"], "Clic gauche")
         self.assertEqual(c[1010]["seltext"], "Right Button")
         self.assertEqual(c[1003]["text"], "Cancel")
-        icon = qz.wait_tray_icon(self.s)
-        self.s.click(*icon, button=3)
-        items = poll(self.menu, harness.WINDOW, "the tray menu")
-        self.assertEqual([(i["text"], i["default"]) for i in items],
-                         [("Property", "1"), ("Quitter", "0")])
-        self.s.key("Escape")
         qz.close_running(self.s, exe)
 
     def test_twenty_simultaneous_starts_leave_one_instance(self):

@@ -230,9 +230,11 @@ class InstallerTest(unittest.TestCase):
         poll(lambda: not os.path.exists(self.machine.host(folder)), 120,
              f"the uninstaller to remove {folder}")
 
-    def assert_installed(self, folder: str, version: tuple[int, int, int]) -> None:
+    def assert_installed(self, folder: str, version: tuple[int, int, int],
+                         user_files: tuple[str, ...] = ()) -> None:
         m = self.machine
-        self.assertEqual(m.files(folder), sorted([EXE, "language.ini.sample", "uninstall.exe"]))
+        self.assertEqual(m.files(folder),
+                         sorted([EXE, "language.ini.sample", "uninstall.exe", *user_files]))
         self.assertEqual(exe_version(m.host(folder + "\\" + EXE)), (*version, 0))
         self.assertEqual(run_value(), f'"{folder}\\{EXE}" /hide')
         with open(m.host(m.shortcut), "rb") as f:
@@ -286,28 +288,34 @@ class InstallerTest(unittest.TestCase):
         self.assertNotEqual(process.pid, old_pid)
         self.assertIn(f"{folder}\\{EXE}".lower(), process.cmdline.lower())
         self.assertIn("/hide", process.cmdline)
-        self.assertEqual(m.files(folder),
-                         sorted([EXE, "language.ini", "language.ini.sample", "uninstall.exe"]))
-        os.remove(m.host(folder + r"\language.ini"))
-        self.assert_installed(folder, self.version)
+        self.assert_installed(folder, self.version, user_files=("language.ini",))
         session.wait_window(WINDOW_TITLE)
         poll(lambda: not visible_windows(WINDOW_TITLE), 30, "the property window to stay hidden")
         self.assertEqual(len(session.running(EXE)), 1)
         self.assertEqual(settings(), SETTINGS)
 
-        # A silent uninstall ends the program, removes everything it installed and, not asked,
-        # keeps the settings.
-        shutil.copy(m.host(folder + r"\language.ini.sample"), m.host(folder + r"\language.ini"))
+        # A silent uninstall ends the program, removes everything it installed and the user's
+        # language file, and, not asked, keeps the settings.
         self.uninstall_silently(folder)
         self.assert_removed(folder)
         self.assertEqual(settings(), SETTINGS)
 
-    def test_2_uninstaller_asks_before_removing_settings(self):
-        folder = r"C:\QZTools"  # /D= takes the folder as the last argument, unquoted
-        self.install(self.installer, "/D=" + folder)
-        self.assert_installed(folder, self.version)
+    def test_2_install_elsewhere_then_uninstall_removing_settings(self):
+        m, folder = self.machine, r"C:\QZTools"
         for name, value in SETTINGS.items():
             session.reg_add(SETTINGS_KEY, name, "REG_DWORD", value)
+        self.install(self.old_installer)
+        language = b"\xff\xfe" + "[LANG]\r\ntray_str1=Quit\r\n".encode("utf-16-le")
+        with open(m.host(m.default_dir + r"\language.ini"), "wb") as f:
+            f.write(language)
+
+        # An upgrade into another folder (/D= takes it as the last argument, unquoted) leaves
+        # one installed copy: the old folder goes, the user's language file moves along.
+        self.install(self.installer, "/D=" + folder)
+        self.assertFalse(os.path.exists(m.host(m.default_dir)))
+        self.assert_installed(folder, self.version, user_files=("language.ini",))
+        with open(m.host(folder + r"\language.ini"), "rb") as f:
+            self.assertEqual(f.read(), language)
 
         uninstaller = session.start(self.machine.host(folder + r"\uninstall.exe"))
         (wizard,) = poll(lambda: visible_windows(UNINSTALL_TITLE), 60, "the uninstaller's window")

@@ -275,7 +275,10 @@ void CVelkor_TiltDlg::RequestExit() {
 }
 
 void CVelkor_TiltDlg::OnCancel() {
-  if (Flags().exit_requested.load()) EndDialog(IDCANCEL);
+  if (!Flags().exit_requested.load()) return;
+  // An exit request can arrive while the tray menu is open: its loop must end too.
+  ::EndMenu();
+  EndDialog(IDCANCEL);
 }
 
 void CVelkor_TiltDlg::OnEngineRequest(WPARAM request, LPARAM direction) {

@@ -80,6 +80,18 @@ void SendInputSink::Send(const InputRecord& record) {
     input.ki.wScan = record.keyboard.scan;
     input.ki.dwFlags = record.keyboard.flags;
     input.ki.dwExtraInfo = static_cast<ULONG_PTR>(::GetMessageExtraInfo());
+    // A scan-code record names its key by the scan code alone. Windows then ignores wVk and
+    // finds the virtual key itself; Wine takes wVk as it stands, and a key sent with none
+    // reaches the application as key 0 (no Ctrl in the key state, no shortcut). So the record
+    // also carries the virtual key that the keyboard layout gives the scan code.
+    if ((record.keyboard.flags & KEYEVENTF_SCANCODE) != 0 && record.keyboard.vk == 0 &&
+        record.keyboard.scan != 0) {
+      UINT scan = record.keyboard.scan;
+      if ((record.keyboard.flags & KEYEVENTF_EXTENDEDKEY) != 0 && (scan & 0xFF00u) == 0) {
+        scan |= 0xE000u;
+      }
+      input.ki.wVk = static_cast<WORD>(::MapVirtualKeyW(scan, MAPVK_VSC_TO_VK_EX));
+    }
   } else {
     input.type = INPUT_MOUSE;
     input.mi.mouseData = record.mouse.mouse_data;

@@ -1,20 +1,24 @@
 // qz_probe.exe: prints what the user would see of a window, for the end-to-end tests.
 //   qz_probe dump TITLE     the top-level window with that exact title and its controls
-//   qz_probe popupmenu      the items of the open popup menu, with the default one marked
+//   qz_probe popupmenu      the open popup menu's window
 //   qz_probe foreground     the title of the foreground window
 //   qz_probe tray           the windows inside the taskbar (the notification area's icons)
+//   qz_probe windows        every top-level window: owner process, class, state, rectangles
+//   qz_probe droplist       the open drop-down list of a combo box and its visible items
+//   qz_probe cursor         the pointer's position and the rectangle it is confined to
 // One record per line, "key=value" fields separated by tabs, texts UTF-8.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Utf8(const std::wstring& w) {
   if (w.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
-                                      0, nullptr, nullptr);
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
                         nullptr);
@@ -79,33 +83,25 @@ int Dump(const wchar_t* title) {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   if (::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &info)) focus = info.hwndFocus;
-  std::printf("window\tvisible=%d\ticonic=%d\tforeground=%d\trect=%ld,%ld,%ld,%ld\tfocus=%d\ttext=%s\n",
-              ::IsWindowVisible(w) ? 1 : 0, ::IsIconic(w) ? 1 : 0,
-              ::GetForegroundWindow() == w ? 1 : 0, r.left, r.top, r.right, r.bottom,
-              focus ? ::GetDlgCtrlID(focus) : 0, Utf8(WindowText(w)).c_str());
+  std::printf(
+      "window\tvisible=%d\ticonic=%d\tforeground=%d\trect=%ld,%ld,%ld,%ld\tfocus=%d\ttext=%s\n",
+      ::IsWindowVisible(w) ? 1 : 0, ::IsIconic(w) ? 1 : 0, ::GetForegroundWindow() == w ? 1 : 0,
+      r.left, r.top, r.right, r.bottom, focus ? ::GetDlgCtrlID(focus) : 0,
+      Utf8(WindowText(w)).c_str());
   ::EnumChildWindows(w, &PrintChild, reinterpret_cast<LPARAM>(w));
   return 0;
 }
 
+// Menus belong to the process that made them, so another process sees only the menu's window.
 int PopupMenu() {
   HWND menu_window = ::FindWindowW(L"#32768", nullptr);
-  if (!menu_window) {
+  if (!menu_window || !::IsWindowVisible(menu_window)) {
     std::printf("missing\n");
     return 1;
   }
-  HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menu_window, MN_GETHMENU, 0, 0));
-  if (!menu) {
-    std::printf("missing\n");
-    return 1;
-  }
-  const UINT def = ::GetMenuDefaultItem(menu, FALSE, 0);
-  const int count = ::GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[256] = {};
-    ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    const UINT id = ::GetMenuItemID(menu, i);
-    std::printf("item\tid=%u\tdefault=%d\ttext=%s\n", id, id == def ? 1 : 0, Utf8(text).c_str());
-  }
+  RECT r{};
+  ::GetWindowRect(menu_window, &r);
+  std::printf("menu\trect=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
   return 0;
 }
 
@@ -128,6 +124,95 @@ int Tray() {
   return 0;
 }
 
+std::wstring ExeOf(DWORD pid) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  const bool ok = ::QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
+  ::CloseHandle(process);
+  if (!ok) return {};
+  const std::wstring full(path, size);
+  const size_t slash = full.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? full : full.substr(slash + 1);
+}
+
+BOOL CALLBACK PrintTopLevel(HWND w, LPARAM) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  RECT c{};
+  ::GetClientRect(w, &c);
+  ::MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  const LONG_PTR ex = ::GetWindowLongPtrW(w, GWL_EXSTYLE);
+  std::printf(
+      "top\thwnd=%llu\tpid=%lu\texe=%s\tclass=%s\tvisible=%d\ticonic=%d\ttopmost=%d\t"
+      "foreground=%d\trect=%ld,%ld,%ld,%ld\tclient=%ld,%ld,%ld,%ld\ttext=%s\n",
+      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), pid, Utf8(ExeOf(pid)).c_str(),
+      Utf8(ClassOf(w)).c_str(), ::IsWindowVisible(w) ? 1 : 0, ::IsIconic(w) ? 1 : 0,
+      (ex & WS_EX_TOPMOST) ? 1 : 0, ::GetForegroundWindow() == w ? 1 : 0, r.left, r.top, r.right,
+      r.bottom, c.left, c.top, c.right, c.bottom, Utf8(WindowText(w)).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK CollectDropLists(HWND w, LPARAM out) {
+  if (::IsWindowVisible(w) && ClassOf(w) == L"ComboLBox") {
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+  }
+  return TRUE;
+}
+
+int DropList() {
+  std::vector<HWND> lists;
+  ::EnumWindows(&CollectDropLists, reinterpret_cast<LPARAM>(&lists));
+  if (lists.empty()) {
+    std::printf("missing\n");
+    return 1;
+  }
+  for (HWND list : lists) {
+    RECT r{};
+    ::GetWindowRect(list, &r);
+    RECT c{};
+    ::GetClientRect(list, &c);
+    const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    std::printf("list\trect=%ld,%ld,%ld,%ld\tcount=%lld\ttop=%lld\tsel=%lld\n", r.left, r.top,
+                r.right, r.bottom, static_cast<long long>(count), static_cast<long long>(top),
+                static_cast<long long>(::SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    for (LRESULT i = top; i >= 0 && i < count; ++i) {
+      RECT item{};
+      if (::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+          item.top >= c.bottom) {
+        break;
+      }
+      if (item.bottom > c.bottom) break;  // only items shown whole
+      ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+      const LRESULT len = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::wstring text(len > 0 ? static_cast<size_t>(len) + 1 : 1, L'\0');
+      if (len > 0) {
+        ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(text.data()));
+      }
+      text.resize(len > 0 ? static_cast<size_t>(len) : 0);
+      std::printf("item\tindex=%lld\trect=%ld,%ld,%ld,%ld\ttext=%s\n", static_cast<long long>(i),
+                  item.left, item.top, item.right, item.bottom, Utf8(text).c_str());
+    }
+  }
+  return 0;
+}
+
+int Cursor() {
+  POINT p{};
+  ::GetCursorPos(&p);
+  RECT clip{};
+  ::GetClipCursor(&clip);
+  std::printf("cursor\tpos=%ld,%ld\tclip=%ld,%ld,%ld,%ld\n", p.x, p.y, clip.left, clip.top,
+              clip.right, clip.bottom);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -138,11 +223,19 @@ int wmain(int argc, wchar_t** argv) {
     rc = PopupMenu();
   } else if (argc >= 2 && std::wstring(argv[1]) == L"tray") {
     rc = Tray();
+  } else if (argc >= 2 && std::wstring(argv[1]) == L"windows") {
+    rc = ::EnumWindows(&PrintTopLevel, 0) ? 0 : 1;
+  } else if (argc >= 2 && std::wstring(argv[1]) == L"droplist") {
+    rc = DropList();
+  } else if (argc >= 2 && std::wstring(argv[1]) == L"cursor") {
+    rc = Cursor();
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
     std::printf("foreground\ttext=%s\n", Utf8(WindowText(::GetForegroundWindow())).c_str());
     rc = 0;
   } else {
-    std::fprintf(stderr, "usage: qz_probe dump TITLE | popupmenu | foreground\n");
+    std::fprintf(stderr,
+                 "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
+                 "| cursor\n");
   }
   std::fflush(stdout);
   return rc;
