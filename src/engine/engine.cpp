@@ -39,9 +39,7 @@ void Engine::Tilt(int direction) {
 }
 
 void Engine::RunQueuedReports() {
-  std::optional<DeviceReport> last;
-  while (const auto report = queue_.TryPop()) last = report;
-  if (last) dispatcher_.DispatchReport(*last);
+  while (const auto report = queue_.TryPop()) dispatcher_.DispatchReport(*report);
 }
 
 void Engine::RunTiltWorker() {

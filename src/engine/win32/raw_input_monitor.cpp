@@ -97,7 +97,6 @@ void RawInputMonitor::HandleRawInput(HRAWINPUT input) {
   const UINT read = ::GetRawInputData(input, RID_INPUT, buffer, &size, sizeof(RAWINPUTHEADER));
   if (read != size) return;
   engine_.OnRawInputRecord(std::span<const std::uint8_t>(buffer, read));
-  if (HWND w = ::FindWindowW(nullptr, L"Orvo mouse driver v1.1")) ::SetWindowTextW(w, L"800 , 0, 0");
 }
 
 void RawInputMonitor::Run() {
