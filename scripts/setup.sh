@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick librsvg2-bin fonts-liberation libxtst-dev libx11-dev
-  procps psmisc python3
+  procps psmisc python3 nsis
 )
 
 missing=()

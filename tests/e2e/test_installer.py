@@ -149,8 +149,8 @@ class Machine:
         self.shortcut = roaming + r"\Microsoft\Windows\Start Menu\Programs\QZ Mouse.lnk"
 
     @staticmethod
-    def host(windows_path: str) -> str:
-        drive, rest = windows_path.split(":", 1)
+    def host(path: str) -> str:
+        drive, rest = path.split(":", 1)
         return os.path.join(session.prefix, f"drive_{drive.lower()}", *rest.strip("\\").split("\\"))
 
     def files(self, folder: str) -> list[str]:
@@ -192,7 +192,19 @@ def press_until(window: int, keys: str, done, what: str, timeout: float = 60) ->
     poll(probe, timeout, what, interval=1.5)
 
 
-def start_from_run_value(machine: Machine) -> int:
+def wait_uninstaller_done(folder: str) -> None:
+    """The uninstaller copies itself away and starts the copy with "_?=<folder>", NSIS's
+    switch for the folder to remove; the copy does the work after the started one has ended.
+    Done: the folder has gone (so the copy has run) and the copy has ended."""
+
+    def done() -> bool:
+        return (not os.path.exists(Machine.host(folder)) and
+                not [p for p in session.processes() if "_?=" in p.cmdline])
+
+    poll(done, 120, f"the uninstaller to remove {folder} and end")
+
+
+def start_from_run_value() -> int:
     """Starts the program with the command the Run value holds, as the logon does; returns the
     process id once its property window exists, hidden."""
     command = run_value()
@@ -225,10 +237,8 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(session.run(installer, "/S", *args, timeout=180), 0, installer)
 
     def uninstall_silently(self, folder: str) -> None:
-        # The uninstaller copies itself away and returns at once; the copy does the work.
         self.assertEqual(session.run(self.machine.host(folder + r"\uninstall.exe"), "/S"), 0)
-        poll(lambda: not os.path.exists(self.machine.host(folder)), 120,
-             f"the uninstaller to remove {folder}")
+        wait_uninstaller_done(folder)
 
     def assert_installed(self, folder: str, version: tuple[int, int, int],
                          user_files: tuple[str, ...] = ()) -> None:
@@ -278,7 +288,7 @@ class InstallerTest(unittest.TestCase):
             self.assertEqual(values[key], text, key)
 
         # The logon command starts one hidden instance.
-        old_pid = start_from_run_value(m)
+        old_pid = start_from_run_value()
         # The user's own language file (the renamed sample) must survive the upgrade.
         shutil.copy(m.host(folder + r"\language.ini.sample"), m.host(folder + r"\language.ini"))
 
@@ -331,7 +341,7 @@ class InstallerTest(unittest.TestCase):
         press_until(wizard, "Return", lambda: not visible_windows(UNINSTALL_TITLE),
                     "the uninstaller to close")
         uninstaller.wait(60)
-        poll(lambda: not os.path.exists(self.machine.host(folder)), 60, "the folder to go")
+        wait_uninstaller_done(folder)
         self.assert_removed(folder)
         self.assertIsNone(session.reg_query(SETTINGS_KEY))
 

@@ -2,6 +2,7 @@
 
 #include "tools/win32/gdi_painter.h"
 #include "tools/win32/gdi_scope.h"
+#include "tools/win32/topmost.h"
 
 namespace qz::tools {
 namespace {
@@ -19,6 +20,7 @@ BOOL zoom_dlg::OnInitDialog() {
     }
   }
   ::SetWindowTextW(hwnd(), MagnifierCaption(kZoomFactor).c_str());
+  KeepAboveOtherWindows(hwnd());
   // No timers yet: they start when the window first shows.
   VisibilityChanged(::IsWindowVisible(hwnd()) != FALSE);
   return TRUE;

@@ -5,6 +5,7 @@
 
 #include "tools/win32/gdi_painter.h"
 #include "tools/win32/gdi_scope.h"
+#include "tools/win32/topmost.h"
 
 namespace qz::tools {
 namespace {
@@ -39,6 +40,7 @@ BOOL mangf::OnInitDialog() {
   }
   ::SetWindowPos(hwnd(), nullptr, 0, 0, kStripSize.width, kStripSize.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepAboveOtherWindows(hwnd());
   return TRUE;
 }
 

@@ -13,7 +13,9 @@ constexpr int kMouseImageResource = 146;
 constexpr int kHookButton = 1000;
 constexpr int kButton3 = 1005;
 
-Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+Rect ToRect(const RECT& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}
 
 // Text widths in the window's device context as the system hands it out (its default font).
 class DcMeasurer : public TextMeasurer {
@@ -134,13 +136,11 @@ RECT PropertyView::Layout(bool start_hidden) {
 
   const int width = start_hidden ? 0 : out.window_size.width;
   const int height = start_hidden ? 0 : out.window_size.height;
-  ::SetWindowPos(dialog_, nullptr, 0, 0, width, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   geometry_ = SceneGeometryOf(out, image_.size());
   model_.SetSceneGeometry(geometry_);
-  return RECT{out.remembered.left, out.remembered.top, out.remembered.right,
-              out.remembered.bottom};
+  return RECT{out.remembered.left, out.remembered.top, out.remembered.right, out.remembered.bottom};
 }
 
 void PropertyView::SyncCombosFromApplied() {
@@ -151,12 +151,13 @@ void PropertyView::SyncCombosFromApplied() {
 std::optional<WindowAction> PropertyView::OnCommand(int id, int code) {
   std::optional<WindowAction> action;
   if (const int slot = SlotOfCombo(id); slot >= 0) {
-    if (code == CBN_SELCHANGE) {
-      const int sel = static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0));
-      model_.OnSlotSelChange(slot, sel);
-    } else if (code == CBN_SETFOCUS || code == CBN_KILLFOCUS) {
-      model_.UpdateFocusHighlight();
-    }
+    // Only a selection change is mirrored back. A list sends other notifications around it
+    // (Wine's drop-down lists send CBN_SELENDOK before CBN_SELCHANGE): mirroring the model
+    // then would put back the old selection before the model has heard of the new one.
+    if (code == CBN_SETFOCUS || code == CBN_KILLFOCUS) model_.UpdateFocusHighlight();
+    if (code != CBN_SELCHANGE) return action;
+    const int sel = static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0));
+    model_.OnSlotSelChange(slot, sel);
   } else if (id == control::kScrollCount && code == CBN_SELCHANGE) {
     model_.OnScrollCountChange(
         static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0)));

@@ -145,14 +145,18 @@ BOOL CALLBACK PrintTopLevel(HWND w, LPARAM) {
   RECT c{};
   ::GetClientRect(w, &c);
   ::MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  const LONG_PTR style = ::GetWindowLongPtrW(w, GWL_STYLE);
   const LONG_PTR ex = ::GetWindowLongPtrW(w, GWL_EXSTYLE);
   std::printf(
-      "top\thwnd=%llu\tpid=%lu\texe=%s\tclass=%s\tvisible=%d\ticonic=%d\ttopmost=%d\t"
-      "foreground=%d\trect=%ld,%ld,%ld,%ld\tclient=%ld,%ld,%ld,%ld\ttext=%s\n",
+      "top\thwnd=%llu\tpid=%lu\texe=%s\tclass=%s\tstyle=0x%llx\texstyle=0x%llx\tvisible=%d\t"
+      "iconic=%d\ttopmost=%d\tforeground=%d\trect=%ld,%ld,%ld,%ld\tclient=%ld,%ld,%ld,%ld\t"
+      "text=%s\n",
       static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), pid, Utf8(ExeOf(pid)).c_str(),
-      Utf8(ClassOf(w)).c_str(), ::IsWindowVisible(w) ? 1 : 0, ::IsIconic(w) ? 1 : 0,
-      (ex & WS_EX_TOPMOST) ? 1 : 0, ::GetForegroundWindow() == w ? 1 : 0, r.left, r.top, r.right,
-      r.bottom, c.left, c.top, c.right, c.bottom, Utf8(WindowText(w)).c_str());
+      Utf8(ClassOf(w)).c_str(), static_cast<unsigned long long>(static_cast<ULONG_PTR>(style)),
+      static_cast<unsigned long long>(static_cast<ULONG_PTR>(ex)), ::IsWindowVisible(w) ? 1 : 0,
+      ::IsIconic(w) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0, ::GetForegroundWindow() == w ? 1 : 0,
+      r.left, r.top, r.right, r.bottom, c.left, c.top, c.right, c.bottom,
+      Utf8(WindowText(w)).c_str());
   return TRUE;
 }
 
