@@ -189,6 +189,20 @@ DiscProbe ProbeDisc(const Rect& r) {
           {{r.left - 1, c.y}, {c.x, r.top - 1}}};
 }
 
+Rect Grown(const Rect& r) {
+  return {r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};
+}
+
+// What was drawn covers `expected` to a pixel: the same size, the same centre.
+void ExpectDrawnAt(const Rect& drawn, const Rect& expected) {
+  EXPECT_NEAR(drawn.Width(), expected.Width(), 1.5) << ::testing::PrintToString(drawn);
+  EXPECT_NEAR(drawn.Height(), expected.Height(), 1.5) << ::testing::PrintToString(drawn);
+  EXPECT_NEAR((drawn.left + drawn.right) / 2.0, (expected.left + expected.right) / 2.0, 0.75)
+      << ::testing::PrintToString(drawn);
+  EXPECT_NEAR((drawn.top + drawn.bottom) / 2.0, (expected.top + expected.bottom) / 2.0, 0.75)
+      << ::testing::PrintToString(drawn);
+}
+
 bool Dark(const Rgb& c) {
   return c.r < 90 && c.g < 90 && c.b < 90;
 }
@@ -252,6 +266,7 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
     for (const Point& p : probe.inside) EXPECT_TRUE(Near(canvas.At(p.x, p.y), disc));
     for (const Point& p : probe.outside) EXPECT_EQ(canvas.At(p.x, p.y), kBackground);
     EXPECT_EQ(canvas.At(d.left, d.top), kBackground) << "corner of the disc's square";
+    ExpectDrawnAt(canvas.BoundsOf(Grown(d), [](const Rgb& c) { return c != kBackground; }), d);
     // Its number in black, centred in the disc.
     const Rect digit = canvas.BoundsOf(d, Dark);
     ASSERT_NE(digit, Rect{}) << "no number drawn";
@@ -288,6 +303,7 @@ TEST_F(SceneGdiplus, HighlightPaintsTheRowOpaqueRedWithAWhiteNumber) {
     const DiscProbe probe = ProbeDisc(r);
     for (const Point& p : probe.inside) EXPECT_EQ(canvas.At(p.x, p.y), kRed);
     for (const Point& p : probe.outside) EXPECT_NE(canvas.At(p.x, p.y), kRed);
+    ExpectDrawnAt(canvas.BoundsOf(Grown(r), [](const Rgb& c) { return c == kRed; }), r);
     const Rect figure = canvas.BoundsOf(r, White);
     ASSERT_NE(figure, Rect{});
     EXPECT_NEAR((figure.left + figure.right) / 2.0, Centre(r).x, 2.5);

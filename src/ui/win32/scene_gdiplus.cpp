@@ -191,7 +191,7 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
   ::BitBlt(work_dc.get(), copy.left, copy.top, copy.Width(), copy.Height(), cache_dc.get(),
            copy.left, copy.top, SRCCOPY);
   renderer.Execute(work_dc.get(), DrawHighlight(geometry, highlight_row), image);
-  ::BitBlt(screen, paint.left, paint.top, paint.right - paint.left,
+  ::BitBlt(screen, paint.left, paint.top, paint.right - paint.left + 1,
            paint.bottom - paint.top + 1, work_dc.get(), paint.left, paint.top, SRCCOPY);
 }
 

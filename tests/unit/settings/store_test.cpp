@@ -141,7 +141,7 @@ TEST(SettingsStore, KeyThatCannotBeOpenedReadsZeroAndTakesNoWrites) {
   EXPECT_EQ(ReadSettingValue(key, L"LB"), 0u);
   EXPECT_FALSE(WriteSettingValue(key, L"LB", 43));
 
-  AssignmentSet applied, edited;
+  AssignmentSet applied;
   applied.Store(Sample());
   EXPECT_FALSE(SaveSettings(key, applied));
   EXPECT_TRUE(key.writes.empty());
