@@ -68,7 +68,9 @@ void Dialog::EndDialog(INT_PTR result) {
   }
 }
 
-bool Dialog::PreTranslateMessage(MSG*) { return false; }
+bool Dialog::PreTranslateMessage(MSG*) {
+  return false;
+}
 
 bool Dialog::OnCommand(int id, int, HWND) {
   if (id == IDOK) {
@@ -133,7 +135,9 @@ INT_PTR Dialog::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-App::App() : instance_(::GetModuleHandleW(nullptr)) { current_ = this; }
+App::App() : instance_(::GetModuleHandleW(nullptr)) {
+  current_ = this;
+}
 App::~App() {
   if (current_ == this) current_ = nullptr;
 }

@@ -14,8 +14,12 @@ winfx::UniqueHandle CreateResetEvent(const wchar_t* name, bool* existed) {
   return event;
 }
 
-HANDLE InstanceEvent() { return g_instance_event; }
-HANDLE OpenEvent() { return g_open_event; }
+HANDLE InstanceEvent() {
+  return g_instance_event;
+}
+HANDLE OpenEvent() {
+  return g_open_event;
+}
 
 void SetInstanceEvents(HANDLE instance_event, HANDLE open_event) {
   g_instance_event = instance_event;

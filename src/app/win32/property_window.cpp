@@ -25,9 +25,7 @@ constexpr UINT_PTR kActivateTimer = 104;
 constexpr UINT_PTR kTrayFeedbackTimer = 105;
 constexpr UINT_PTR kStartHiddenTimer = 107;
 constexpr wchar_t kWindowCaption[] = L"Orvo mouse driver v1.1";
-constexpr int kWindowWidth = 721;
 
-std::atomic<CVelkor_TiltDlg*> g_window{nullptr};
 std::atomic<HWND> g_hwnd{nullptr};
 
 // Waits for `event` or the private stop event.
@@ -46,9 +44,6 @@ WaitResult WaitForRequest(HANDLE event, HANDLE stop) {
 
 }  // namespace
 
-CVelkor_TiltDlg* PropertyWindow() { return g_window.load(); }
-HWND PropertyWindowHandle() { return g_hwnd.load(); }
-
 CVelkor_TiltDlg::CVelkor_TiltDlg()
     : Dialog(IDD_PROPERTY, nullptr),
       app_icon_(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
@@ -57,7 +52,6 @@ CVelkor_TiltDlg::CVelkor_TiltDlg()
 
 CVelkor_TiltDlg::~CVelkor_TiltDlg() {
   StopWaiters();
-  g_window = nullptr;
   g_hwnd = nullptr;
 }
 
@@ -100,8 +94,6 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
     LoadSettings(key, AppliedAssignments(), loaded_copy);
   }
   view_->AdoptLoadedSettings();
-  // The window object, for the workers.
-  g_window = this;
   // The tray icon, added again whenever the notification area restarts.
   taskbar_created_msg_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   AddTrayIcon(0);

@@ -91,8 +91,4 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   std::thread open_waiter_;
 };
 
-// The window and its handle, for the workers and the hook.
-CVelkor_TiltDlg* PropertyWindow();
-HWND PropertyWindowHandle();
-
 }  // namespace qz
