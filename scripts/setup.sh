@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick librsvg2-bin fonts-liberation libxtst-dev libx11-dev
+  wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick librsvg2-bin fonts-liberation fonts-wqy-microhei libxtst-dev libx11-dev
   procps psmisc python3 nsis
 )
 

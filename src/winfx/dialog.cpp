@@ -30,6 +30,15 @@ INT_PTR Dialog::DoModal() {
   }
   const bool owner_was_enabled = owner_ && ::IsWindowEnabled(owner_);
   if (owner_was_enabled) ::EnableWindow(owner_, FALSE);
+  // A modal dialog with a visible owner opens centred over it.
+  if (owner_ && ::IsWindowVisible(owner_)) {
+    RECT o{}, d{};
+    ::GetWindowRect(owner_, &o);
+    ::GetWindowRect(hwnd_, &d);
+    const int x = o.left + ((o.right - o.left) - (d.right - d.left)) / 2;
+    const int y = o.top + ((o.bottom - o.top) - (d.bottom - d.top)) / 2;
+    ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // A modal dialog shows itself once it is initialised, whatever its template says.
   if (hwnd_ && !::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNORMAL);
 

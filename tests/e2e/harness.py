@@ -57,6 +57,9 @@ DESKTOP = "qz"
 FONT_FAMILIES = ("Arial", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif")
 FONT_REPLACEMENT = "Liberation Sans"
 WINE_FONTS = "/usr/share/wine/fonts"
+CJK_FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+CJK_FONT_LINK = "wqy-microhei.ttc,WenQuanYi Micro Hei"
+FONT_LINK_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
 FILETIME_UNIX_EPOCH = 116444736000000000  # 1970-01-01 in 100-ns units since 1601
 
 # Upper bounds, in seconds. They are generous because the machine is small and shared: a passing
@@ -650,6 +653,11 @@ class WineSession:
         with open(reg_file, "w", encoding="ascii", newline="\r\n") as f:
             f.write("\n".join(lines))
         self.wine_run(["wine", "regedit", "/S", windows_path(reg_file)], what="regedit /S")
+        # Glyphs the replacement lacks (the about box's Chinese texts) come from a CJK font, as
+        # Windows links its UI font to one.
+        if os.path.exists(CJK_FONT_FILE):
+            self.wine_run(["wine", "reg", "add", FONT_LINK_KEY, "/v", FONT_REPLACEMENT, "/t",
+                           "REG_MULTI_SZ", "/d", CJK_FONT_LINK, "/f"], what="reg add FontLink")
 
     def _start_desktop(self) -> None:
         desktop = self.start_raw(

@@ -328,9 +328,13 @@ bool CVelkor_TiltDlg::PreTranslateMessage(MSG* msg) {
       }
     }
   }
-  // Enter is the dialog's OK, which does nothing; it never clicks the OK button.
+  // Enter is the dialog's OK, which does nothing; it never clicks the OK button. An open
+  // drop-down list still takes it, to close with the entry the user picked.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
       (msg->hwnd == hwnd() || ::IsChild(hwnd(), msg->hwnd))) {
+    HWND focus = ::GetFocus();
+    HWND combo = focus && ::GetParent(focus) != hwnd() ? ::GetParent(focus) : focus;
+    if (combo && ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return false;
     return true;
   }
   return false;

@@ -24,10 +24,10 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   PropertyView& operator=(const PropertyView&) = delete;
 
   // Start-up, in the order of the window's initialisation.
-  void LoadPicture();                                     // MouseImage and NumberFont
-  void AdoptLoadedSettings();                             // after the settings are loaded
+  void LoadPicture();                                       // MouseImage and NumberFont
+  void AdoptLoadedSettings();                               // after the settings are loaded
   void FillSlotLists(std::span<const std::wstring> names);  // lists and drop-down width
-  void InitScrollLines();                                 // the hidden wheel-scroll controls
+  void InitScrollLines();                                   // the hidden wheel-scroll controls
   // Places the controls and sizes the window (0 x 0 when starting hidden). Returns the
   // reference rectangle: the window's screen rectangle with right = left + 720.
   RECT Layout(bool start_hidden);

@@ -6,6 +6,8 @@
 //   qz_probe windows        every top-level window: owner process, class, state, rectangles
 //   qz_probe droplist       the open drop-down list of a combo box and its visible items
 //   qz_probe cursor         the pointer's position and the rectangle it is confined to
+//   qz_probe post CLASS NAME   posts the registered message NAME to the window of class CLASS
+//                              (a message-only window, else a top-level one)
 // One record per line, "key=value" fields separated by tabs, texts UTF-8.
 #include <windows.h>
 
@@ -217,6 +219,17 @@ int Cursor() {
   return 0;
 }
 
+int PostRegistered(const wchar_t* window_class, const wchar_t* message_name) {
+  HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, window_class, nullptr);
+  if (w == nullptr) w = ::FindWindowW(window_class, nullptr);
+  const UINT message = ::RegisterWindowMessageW(message_name);
+  const BOOL posted = w != nullptr && message != 0 && ::PostMessageW(w, message, 0, 0);
+  std::printf("post\thwnd=%llu\tmessage=%u\tposted=%d\n",
+              static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), message,
+              posted ? 1 : 0);
+  return posted ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -233,13 +246,15 @@ int wmain(int argc, wchar_t** argv) {
     rc = DropList();
   } else if (argc >= 2 && std::wstring(argv[1]) == L"cursor") {
     rc = Cursor();
+  } else if (argc >= 4 && std::wstring(argv[1]) == L"post") {
+    rc = PostRegistered(argv[2], argv[3]);
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
     std::printf("foreground\ttext=%s\n", Utf8(WindowText(::GetForegroundWindow())).c_str());
     rc = 0;
   } else {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
-                 "| cursor\n");
+                 "| cursor | post CLASS NAME\n");
   }
   std::fflush(stdout);
   return rc;
