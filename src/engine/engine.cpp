@@ -12,7 +12,7 @@ Engine::Engine(const AssignmentSet& applied, const EngineSeams& seams, const Eng
       dispatcher_(applied, *this),
       queue_(signals.buttons, queue_capacity),
       tilt_(signals.tilt),
-      intake_(applied, queue_, tilt_) {}
+      intake_(applied, queue_, tilt_, &hook_watch_) {}
 
 Engine::~Engine() {
   Stop();

@@ -11,6 +11,7 @@
 #include "engine/desktop.h"
 #include "engine/dispatcher.h"
 #include "engine/hook_filter.h"
+#include "engine/hook_watch.h"
 #include "engine/injection.h"
 #include "engine/raw_input.h"
 #include "engine/report_queue.h"
@@ -68,6 +69,8 @@ class Engine final : private ButtonActions {
   Dispatcher& dispatcher() { return dispatcher_; }
   CommandPerformer& commands() { return commands_; }
   RawInputIntake& intake() { return intake_; }
+  // The hook's decision and the check that the hook is still installed.
+  HookWatch& hook_watch() { return hook_watch_; }
   ReportQueue& queue() { return queue_; }
   TiltMailbox& tilt() { return tilt_; }
   WindowSwitcher& switcher() { return switcher_; }
@@ -90,6 +93,7 @@ class Engine final : private ButtonActions {
   Dispatcher dispatcher_;
   ReportQueue queue_;
   TiltMailbox tilt_;
+  HookWatch hook_watch_;
   RawInputIntake intake_;
   std::thread button_worker_;
   std::thread tilt_worker_;

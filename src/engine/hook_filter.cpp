@@ -36,4 +36,20 @@ bool HookSwallows(int hook_code, std::uint32_t message, std::uint32_t mouse_data
          ((buttons & win::kXButton2) != 0 && applied.Code(kButton5) != action::kNotRemapped);
 }
 
+HookButton HookButtonOf(std::uint32_t message, std::uint32_t mouse_data) noexcept {
+  const std::uint32_t index = message - static_cast<std::uint32_t>(kFirstMessage);
+  if (index >= kMessageCount) return {};
+  int slot = kSlotOfMessage[index];
+  if (slot == kXButtons) {
+    const std::uint32_t buttons = mouse_data >> 16;
+    slot = (buttons & win::kXButton1) != 0   ? kButton4
+           : (buttons & win::kXButton2) != 0 ? kButton5
+                                             : kNever;
+  }
+  if (slot < 0) return {};
+  const bool press = message == win::kWmLButtonDown || message == win::kWmRButtonDown ||
+                     message == win::kWmMButtonDown || message == win::kWmXButtonDown;
+  return {slot, press};
+}
+
 }  // namespace qz

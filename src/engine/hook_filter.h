@@ -21,4 +21,13 @@ namespace qz {
 bool HookSwallows(int hook_code, std::uint32_t message, std::uint32_t mouse_data,
                   std::uintptr_t extra_info, const AssignmentSet& applied) noexcept;
 
+// The button that a press or release message of a standard button is about: its slot (-1 for
+// every other message, double clicks included) and whether it is the press. An X button message
+// names X button 1 (Button 4th) if its mouse data has that bit, else X button 2 (Button 5th).
+struct HookButton {
+  int slot = -1;
+  bool press = false;
+};
+HookButton HookButtonOf(std::uint32_t message, std::uint32_t mouse_data) noexcept;
+
 }  // namespace qz

@@ -89,8 +89,18 @@ void RawInputIntake::HandOff(std::uint32_t state) {
 }
 
 void RawInputIntake::OnMouse(const RawMouseRecord& record) {
-  const RawMouseEffect effect = ApplyRawMouse(ButtonState(), record, applied_);
-  for (int i = 0; i < effect.state_count; ++i) HandOff(effect.states[i]);
+  std::uint32_t state = ButtonState();
+  const RawMouseEffect effect = ApplyRawMouse(state, record, applied_);
+  for (int i = 0; i < effect.state_count; ++i) {
+    HandOff(effect.states[i]);
+    // Bit n is slot n; the bits of the standard buttons come only from remapped presses.
+    const std::uint32_t released = state & ~effect.states[i];
+    state = effect.states[i];
+    if (hook_watch_ == nullptr) continue;
+    for (int slot = 0; slot < HookWatch::kWatchedSlots; ++slot) {
+      if ((released & (1u << slot)) != 0) hook_watch_->OnRawRelease(slot);
+    }
+  }
   if (effect.tilt) tilt_.Put(effect.notches);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/hook_watch.h"
 #include "engine/report_queue.h"
 #include "engine/signal.h"
 #include "settings/assignment.h"
@@ -85,11 +86,14 @@ class TiltMailbox {
 
 // The raw-input monitor's state machine. Called on the monitor's thread only; hands every
 // change of RawButtonState to the button worker's queue and every horizontal-wheel event to the
-// tilt mailbox. Nothing here blocks on another thread or another application.
+// tilt mailbox, and tells `hook_watch` (when given) of every release of a remapped standard
+// button's press, so that it can check that the hook swallowed that press. Nothing here blocks
+// on another thread or another application.
 class RawInputIntake {
  public:
-  RawInputIntake(const AssignmentSet& applied, ReportQueue& buttons, TiltMailbox& tilt)
-      : applied_(applied), buttons_(buttons), tilt_(tilt) {}
+  RawInputIntake(const AssignmentSet& applied, ReportQueue& buttons, TiltMailbox& tilt,
+                 HookWatch* hook_watch = nullptr)
+      : applied_(applied), buttons_(buttons), tilt_(tilt), hook_watch_(hook_watch) {}
 
   // A whole raw-input record as read from the system, of any size and content.
   void OnRecord(std::span<const std::uint8_t> record);
@@ -105,6 +109,7 @@ class RawInputIntake {
   const AssignmentSet& applied_;
   ReportQueue& buttons_;
   TiltMailbox& tilt_;
+  HookWatch* hook_watch_;
   std::atomic<std::uint32_t> state_{0};  // RawButtonState; written on the monitor's thread only
 };
 

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/hook_watch.h"
 #include "engine/win32/raw_input_monitor.h"
 #include "engine/win32/system_seams.h"
 #include "settings/assignment.h"
+#include "winfx/handles.h"
 
 namespace qz::engine::win32 {
 
@@ -18,17 +20,28 @@ inline constexpr wchar_t kButtonEventName[] = L"Local\\DUrurWaitEvent";
 inline constexpr wchar_t kTiltEventName[] = L"Local\\DuduVez24AWaitEventtouch";
 inline constexpr wchar_t kSwitchEventName[] = L"Local\\GSWWaitEvent";
 
-class EngineHost {
+// A registered window message, posted by a test to the host's window (a message-only window of
+// the class kHostWindowClass): the host removes the mouse hook without telling the rest of the
+// program, as the system does with a hook it finds too slow. The program must notice and
+// install the hook again.
+inline constexpr wchar_t kHostWindowClass[] = L"QZ Mouse engine host";
+inline constexpr wchar_t kDropHookMessageName[] =
+    L"QZ Mouse end-to-end test: drop the mouse hook behind the program's back 6c1f0e2b";
+
+class EngineHost final : private HookRepairer {
  public:
-  // `window` is the property window; `ui_message` the message by which the engine's requests
-  // (UiRequest in wParam) reach its thread.
+  // On the window's thread. `window` is the property window; `ui_message` the message by which
+  // the engine's requests (UiRequest in wParam) reach its thread.
   EngineHost(HWND window, UINT ui_message, const AssignmentSet& applied);
-  ~EngineHost();
+  ~EngineHost() override;
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
 
-  // On the window's thread.
+  // On the window's thread: installs the hook and watches over it; a hook that the system
+  // removes is installed again there (the raw-input side notices, and posts the request to the
+  // host's window, which lives on this thread).
   int InstallHooks();
+  // Any thread: the hook is removed for good (exit).
   void RemoveHooks();
 
   // The workers, in the order the window's start sequence gives.
@@ -49,6 +62,21 @@ class EngineHost {
   Engine& engine() { return engine_; }
 
  private:
+  struct HostWindowTraits {
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND h) { ::DestroyWindow(h); }
+  };
+  struct WindowClassTraits {
+    static ATOM Invalid() { return 0; }
+    static void Close(ATOM atom) {
+      ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
+    }
+  };
+
+  // HookRepairer, from the raw-input thread: posted to the host's window.
+  void RequestHookRepair() override;
+  static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
   HWND window_;
   const AssignmentSet& applied_;
   SendInputSink input_;
@@ -61,6 +89,9 @@ class EngineHost {
   EventSignal switch_signal_{kSwitchEventName};
   Engine engine_;
   RawInputMonitor monitor_{engine_};
+  winfx::Owned<ATOM, WindowClassTraits> host_class_;
+  winfx::Owned<HWND, HostWindowTraits> host_window_;
+  UINT drop_hook_message_ = 0;
 };
 
 }  // namespace qz::engine::win32

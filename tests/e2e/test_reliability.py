@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Nothing stays held and the hook stays in place: keys and buttons the program pressed come up
+when it exits while a remapped button is held, and a mouse hook that the system removes behind
+the program's back is noticed and installed again."""
+
+from __future__ import annotations
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import qz  # noqa: E402
+from remapped import (CTRL_C, INJECTED_MARKER, KEY_COMBO, KEYS, LEFT_BUTTON,  # noqa: E402
+                      MOUSE_BUTTONS, SHIFT, VK_C, VK_CONTROL, VK_SHIFT, X_BUTTON_4TH,
+                      X_BUTTON_5TH, X_BUTTONS, alternation, delivered, drop_hook, focus, launch,
+                      tilt_step)
+
+session: harness.WineSession
+program_exe: str
+target: harness.Target
+
+
+def setUpModule():
+    global session, program_exe, target
+    session = harness.WineSession().open()
+    program_exe = qz.install_program(session)
+    target = session.start_target(title="QZ Reliability Target", pos=(40, 40), size=(420, 300))
+
+
+def tearDownModule():
+    session.close()
+
+
+class Reliability(unittest.TestCase):
+    def setUp(self):
+        qz.close_running(session, program_exe)
+
+    def tearDown(self):
+        qz.close_running(session, program_exe)
+
+    def start(self, assignments: dict) -> harness.Program:
+        program = launch(session, program_exe, assignments)
+        focus(session, target)
+        tilt_step(session, target)  # the hook, raw input and the workers run
+        return program
+
+    def test_exit_while_buttons_are_held_releases_what_the_program_pressed(self):
+        # Button 5th holds Shift, Button 4th holds the left button; "/close" ends the program
+        # while both are down.
+        program = self.start({"B5": (KEY_COMBO, *SHIFT), "B4": LEFT_BUTTON})
+        point = target.client_point(200, 150)
+        since = target.log.mark()
+        session.move(*point)
+        session.button_down(X_BUTTON_5TH)
+        target.log.wait_for("KEYDOWN", since, vk=VK_SHIFT)
+        session.button_down(X_BUTTON_4TH)
+        target.log.wait_for("LBUTTONDOWN", since, extra=INJECTED_MARKER)
+        mark = target.log.mark()
+        try:
+            self.assertEqual(session.run(program_exe, "/close"), 0)
+            self.assertEqual(program.wait(), 0)
+            target.log.wait_for("KEYUP", mark, vk=VK_SHIFT)
+            target.log.wait_for("LBUTTONUP", mark, extra=INJECTED_MARKER)
+        finally:
+            session.button_up(X_BUTTON_4TH)
+            session.button_up(X_BUTTON_5TH)
+        got = [r for r in delivered(session, target, since) if r.event in KEYS | MOUSE_BUTTONS]
+        self.assertEqual(alternation(got, VK_SHIFT), ["KEYDOWN", "KEYUP"])
+        self.assertEqual([r.event for r in got if r.event.startswith("LBUTTON")],
+                         ["LBUTTONDOWN", "LBUTTONUP"])
+
+    def test_a_hook_removed_behind_the_programs_back_is_installed_again(self):
+        self.start({"B4": (KEY_COMBO, *CTRL_C), "B5": (KEY_COMBO, *SHIFT)})
+        point = target.client_point(200, 150)
+        session.move(*point)
+
+        # The hook goes while Button 5th holds Shift: its release still brings Shift up (the
+        # release itself now reaches the target, which never saw the press).
+        since = target.log.mark()
+        session.button_down(X_BUTTON_5TH)
+        target.log.wait_for("KEYDOWN", since, vk=VK_SHIFT)
+        drop_hook(session)
+        session.button_up(X_BUTTON_5TH)
+        target.log.wait_for("KEYUP", since, vk=VK_SHIFT)
+        self.assertEqual(alternation(delivered(session, target, since), VK_SHIFT),
+                         ["KEYDOWN", "KEYUP"])
+
+        # With no hook, the next click of Button 4th reaches the target as well as its Ctrl-C:
+        # that click reveals the loss.
+        since = target.log.mark()
+        session.click(*point, button=X_BUTTON_4TH)
+        target.log.wait_for("XBUTTONUP", since, button=1)
+        target.log.wait_for("KEYUP", since, vk=VK_C)
+        leaked = [r for r in delivered(session, target, since) if r.event in X_BUTTONS]
+        self.assertEqual([(r.event, r["button"]) for r in leaked],
+                         [("XBUTTONDOWN", 1), ("XBUTTONUP", 1)])
+
+        # The raw-input monitor has asked the window's thread for a new hook once this tilt has
+        # been handled; the idle window thread installs it at once.
+        tilt_step(session, target)
+        time.sleep(2)
+
+        # Later clicks are swallowed again and still do their functions.
+        since = target.log.mark()
+        for button in (X_BUTTON_4TH, X_BUTTON_5TH, X_BUTTON_4TH, X_BUTTON_4TH):
+            session.click(*point, button=button)
+        target.log.wait_events({"KEYUP"}, 7, since)
+        got = [r for r in delivered(session, target, since) if r.event in KEYS | MOUSE_BUTTONS]
+        self.assertEqual([str(r) for r in got if r.event in MOUSE_BUTTONS], [],
+                         "no click of a remapped button reaches the target")
+        self.assertEqual(alternation(got, VK_CONTROL), ["KEYDOWN", "KEYUP"] * 3)
+        self.assertEqual(alternation(got, VK_C), ["KEYDOWN", "KEYUP"] * 3)
+        self.assertEqual(alternation(got, VK_SHIFT), ["KEYDOWN", "KEYUP"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
