@@ -1,17 +1,23 @@
-// The engine's hot paths: the hook decision inside every mouse event (next to an empty call of
-// the same shape, measured in the same run), the raw-input transition of one record, one button
+// The engine's hot paths: the hook decision inside every mouse event (the table look-up alone and
+// the hook procedure's whole decision, next to an empty call of the same shape, measured in the
+// same run), the raw-input transition of one record, one button
 // edge from the raw-input side through the dispatcher into a recording sink, and the records of
 // one KeyCombo. Allocations are counted through a replaced global operator new and reported as
-// the counter "allocs" (per iteration).
+// the counter "allocs" (per iteration). Every benchmark also reports the 99th percentile of its
+// repetitions ("_p99", with --benchmark_repetitions) beside the mean, median and deviation.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/hook_watch.h"
 #include "engine/win_codes.h"
 #include "fakes/engine/fake_desktop.h"
 #include "fakes/engine/fake_sleeper.h"
@@ -36,6 +42,19 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace qz {
 namespace {
+
+// The 99th percentile of the repetitions' figures, by nearest rank (with fewer than 100
+// repetitions it is the largest).
+double P99(const std::vector<double>& values) {
+  if (values.empty()) return 0.0;
+  std::vector<double> sorted(values);
+  std::sort(sorted.begin(), sorted.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
+  return sorted[std::max<std::size_t>(rank, 1) - 1];
+}
+
+// Registers a benchmark with the p99 statistic.
+#define QZ_BENCHMARK(fn) BENCHMARK(fn)->ComputeStatistics("p99", &P99)
 
 class AllocationCounter {
  public:
@@ -93,10 +112,12 @@ constexpr HookEvent kMoves[] = {{win::kWmMouseMove, 0, 0},
                                 {win::kWmMouseMove, 0, 0},
                                 {win::kWmMouseMove, 0, 0},
                                 {win::kWmMouseMove, 0, 0}};
+// A click of a remapped button (Left Button) interleaved with a click of an unmapped one (X
+// button 2, Button 5th): swallowed and passed presses and releases.
 constexpr HookEvent kButtons[] = {{win::kWmLButtonDown, 0, 0},
-                                  {win::kWmXButtonUp, win::kXButton1 << 16, 0},
                                   {win::kWmXButtonDown, win::kXButton2 << 16, 0},
-                                  {win::kWmLButtonUp, 0, kInjectedMarker}};
+                                  {win::kWmLButtonUp, 0, 0},
+                                  {win::kWmXButtonUp, win::kXButton2 << 16, 0}};
 
 template <const HookEvent* events, std::size_t n>
 void RunHook(benchmark::State& state, HookFn volatile& fn) {
@@ -118,9 +139,38 @@ void BM_HookDecisionMove(benchmark::State& state) {
 void BM_HookDecisionButton(benchmark::State& state) {
   RunHook<kButtons, 4>(state, g_hook);
 }
-BENCHMARK(BM_EmptyCall);
-BENCHMARK(BM_HookDecisionMove);
-BENCHMARK(BM_HookDecisionButton);
+QZ_BENCHMARK(BM_EmptyCall);
+QZ_BENCHMARK(BM_HookDecisionMove);
+QZ_BENCHMARK(BM_HookDecisionButton);
+
+// What the hook procedure itself calls: HookWatch::Decide, the decision with the count of
+// swallowed presses and the pairing of each release with its press. Called through a volatile
+// pointer to member, like the empty call.
+using DecideFn = bool (HookWatch::*)(int, std::uint32_t, std::uint32_t, std::uintptr_t,
+                                     const AssignmentSet&) noexcept;
+DecideFn volatile g_decide = &HookWatch::Decide;
+
+template <const HookEvent* events, std::size_t n>
+void RunWatch(benchmark::State& state) {
+  const AssignmentSet& applied = Applied();
+  HookWatch watch;
+  AllocationCounter allocations(state);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const HookEvent& e = events[i++ % n];
+    const DecideFn decide = g_decide;
+    benchmark::DoNotOptimize((watch.*decide)(win::kHcAction, e.message, e.data, e.extra, applied));
+  }
+}
+
+void BM_HookProcDecisionMove(benchmark::State& state) {
+  RunWatch<kMoves, 4>(state);
+}
+void BM_HookProcDecisionButton(benchmark::State& state) {
+  RunWatch<kButtons, 4>(state);
+}
+QZ_BENCHMARK(BM_HookProcDecisionMove);
+QZ_BENCHMARK(BM_HookProcDecisionButton);
 
 // The pure transition of one raw mouse record (a press or a release of a remapped button).
 void BM_RawTransition(benchmark::State& state) {
@@ -135,7 +185,7 @@ void BM_RawTransition(benchmark::State& state) {
     benchmark::DoNotOptimize(raw_state);
   }
 }
-BENCHMARK(BM_RawTransition);
+QZ_BENCHMARK(BM_RawTransition);
 
 struct EngineRig {
   EngineRig()
@@ -166,7 +216,7 @@ void BM_EdgeRawToSink(benchmark::State& state) {
   state.counters["records"] =
       benchmark::Counter(static_cast<double>(rig.sink.count()), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EdgeRawToSink);
+QZ_BENCHMARK(BM_EdgeRawToSink);
 
 // The records of one KeyCombo with all eight modifiers and a virtual key, built and sent.
 void BM_KeyComboRecords(benchmark::State& state) {
@@ -181,7 +231,7 @@ void BM_KeyComboRecords(benchmark::State& state) {
     down = !down;
   }
 }
-BENCHMARK(BM_KeyComboRecords);
+QZ_BENCHMARK(BM_KeyComboRecords);
 
 }  // namespace
 }  // namespace qz

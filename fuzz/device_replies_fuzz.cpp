@@ -60,8 +60,11 @@ class Script {
   std::wstring Text(std::size_t max_length) {
     const std::size_t length = Next() % (max_length + 1);
     std::wstring text;
-    for (std::size_t i = 0; i < length; ++i)
-      text.push_back(static_cast<wchar_t>(Next() | Next() << 8));
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint8_t low = Next();
+      const std::uint8_t high = Next();
+      text.push_back(static_cast<wchar_t>(low | high << 8));
+    }
     return text;
   }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/win_codes.h"
 #include "settings/assignment.h"
 
 namespace qz {
@@ -28,6 +29,44 @@ struct HookButton {
   int slot = -1;
   bool press = false;
 };
-HookButton HookButtonOf(std::uint32_t message, std::uint32_t mouse_data) noexcept;
+
+namespace hook_messages {
+// What each message from WM_LBUTTONDOWN to WM_XBUTTONUP is about: a slot (kNever: never
+// swallowed; kXButtons: decided by the mouse data) and whether it is a press.
+inline constexpr int kNever = -1;
+inline constexpr int kXButtons = 6;
+inline constexpr std::uint32_t kFirst = win::kWmLButtonDown;
+struct Meaning {
+  int slot;
+  bool press;
+};
+inline constexpr Meaning kMeanings[] = {
+    {kLeftButton, true},  {kLeftButton, false},  {kNever, false},  // down, up, double click
+    {kRightButton, true}, {kRightButton, false}, {kNever, false},  //
+    {kWheelButton, true}, {kWheelButton, false}, {kNever, false},  //
+    {kNever, false},                                               // WM_MOUSEWHEEL
+    {kXButtons, true},    {kXButtons, false},                      // WM_XBUTTONDOWN, WM_XBUTTONUP
+};
+inline constexpr std::uint32_t kCount = sizeof(kMeanings) / sizeof(kMeanings[0]);
+static_assert(kFirst + kCount - 1 == win::kWmXButtonUp);
+}  // namespace hook_messages
+
+// Inline: the hook procedure decodes every event with it.
+inline HookButton HookButtonOf(std::uint32_t message, std::uint32_t mouse_data) noexcept {
+  using namespace hook_messages;
+  // Moves (just below the range) and everything else outside it wrap to a large index.
+  const std::uint32_t index = message - kFirst;
+  if (index >= kCount) return {};
+  const Meaning meaning = kMeanings[index];
+  int slot = meaning.slot;
+  if (slot == kXButtons) {
+    const std::uint32_t buttons = mouse_data >> 16;
+    slot = (buttons & win::kXButton1) != 0   ? kButton4
+           : (buttons & win::kXButton2) != 0 ? kButton5
+                                             : kNever;
+  }
+  if (slot < 0) return {};
+  return {slot, meaning.press};
+}
 
 }  // namespace qz

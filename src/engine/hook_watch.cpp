@@ -7,17 +7,24 @@ namespace qz {
 
 bool HookWatch::Decide(int hook_code, std::uint32_t message, std::uint32_t mouse_data,
                        std::uintptr_t extra_info, const AssignmentSet& applied) noexcept {
+  if (hook_code != win::kHcAction || extra_info == kInjectedMarker) return false;
   const HookButton button = HookButtonOf(message, mouse_data);
-  if (hook_code != win::kHcAction || extra_info == kInjectedMarker || button.slot < 0 ||
-      button.slot >= kWatchedSlots) {
-    return false;
-  }
+  if (button.slot < 0 || button.slot >= kWatchedSlots) return false;
+  // Only the hook's thread writes the per-slot state, so plain loads and stores do: a locked
+  // read-modify-write would cost more than the whole rest of the decision.
+  std::atomic<bool>& press_swallowed = press_swallowed_[button.slot];
   if (!button.press) {
-    return press_swallowed_[button.slot].exchange(false, std::memory_order_relaxed);
+    const bool swallow = press_swallowed.load(std::memory_order_relaxed);
+    press_swallowed.store(false, std::memory_order_relaxed);
+    return swallow;
   }
-  const bool swallow = HookSwallows(hook_code, message, mouse_data, extra_info, applied);
-  press_swallowed_[button.slot].store(swallow, std::memory_order_relaxed);
-  if (swallow) swallowed_[button.slot].fetch_add(1, std::memory_order_release);
+  // The press's own slot decides, the slot its release is paired by.
+  const bool swallow = applied.Code(button.slot) != action::kNotRemapped;
+  press_swallowed.store(swallow, std::memory_order_relaxed);
+  if (swallow) {
+    std::atomic<std::uint32_t>& swallowed = swallowed_[button.slot];
+    swallowed.store(swallowed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
   return swallow;
 }
 

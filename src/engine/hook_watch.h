@@ -65,6 +65,7 @@ class HookWatch {
   static constexpr int kWatchedSlots = 5;
 
  private:
+  // Written on the hook's thread only.
   std::array<std::atomic<std::uint32_t>, kWatchedSlots> swallowed_{};  // the hook's counts
   std::array<std::atomic<bool>, kWatchedSlots> press_swallowed_{};     // the hook's own
   std::array<std::uint32_t, kWatchedSlots> expected_{};                // raw-input thread's own

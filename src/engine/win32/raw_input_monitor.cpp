@@ -110,8 +110,11 @@ void RawInputMonitor::Run() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   wc.lpszClassName = kWindowName;
   const WindowClass window_class(wc);
-  const UniqueWindow window(::CreateWindowExW(0, kWindowName, kWindowName, WS_OVERLAPPEDWINDOW, 100,
-                                              100, 250, 150, nullptr, nullptr, instance, nullptr));
+  // A message-only window: it is never shown, and raw input needs no more than a target for
+  // WM_INPUT. A top-level window would cost this thread a window on the desktop, an input
+  // method window and, under Wine, an X connection of its own (nearly 1 MiB).
+  const UniqueWindow window(::CreateWindowExW(0, kWindowName, kWindowName, 0, 0, 0, 0, 0,
+                                              HWND_MESSAGE, nullptr, instance, nullptr));
   if (window) {
     ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }

@@ -1,5 +1,5 @@
-// The raw-input monitor: a thread with a hidden window that receives the raw input of all mice
-// and of the mouse's vendor collection, also in the background, and feeds it to the engine.
+// The raw-input monitor: a thread with a message-only window that receives the raw input of all
+// mice and of the mouse's vendor collection, also in the background, and feeds it to the engine.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,7 @@ class RawInputMonitor {
   RawInputMonitor(const RawInputMonitor&) = delete;
   RawInputMonitor& operator=(const RawInputMonitor&) = delete;
 
-  // Starts the thread: window class and window "Window", both registrations with
+  // Starts the thread: window class and message-only window "Window", both registrations with
   // RIDEV_INPUTSINK (a failure shows "error" and the thread runs on), then the message loop.
   void Start();
   // Ends the message loop and joins the thread; the window and its registrations go with it.

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""What a remapped button costs end to end, with real X input under Wine.
+
+qzmouse.exe runs hidden ("/hide") with Button 4th (X button 1) remapped to Ctrl+C and Button 5th
+(X button 2) left unmapped; qz_target.exe has the focus and the pointer. Clicks alternate:
+
+  (a) X button 2, unmapped: XTest press -> the target receives WM_XBUTTONDOWN or, soon after
+      the previous press, WM_XBUTTONDBLCLK (it passes the program's low-level hook untouched);
+  (b) X button 1, remapped: XTest press -> the target receives the WM_KEYDOWN of C, the last
+      record of the key-down sequence (the hook swallows the press; the raw-input monitor hands
+      the edge to the button worker, which sends Ctrl down and C down with SendInput).
+
+The releases are timed the same way (XBUTTONUP; KEYUP of C, the last record of the key-up
+sequence). Each click is sent only after the previous one has fully arrived, with a short
+random pause between clicks.
+
+Clocks: the host stamps time.time_ns() (CLOCK_REALTIME) just before each XTestFakeButtonEvent;
+the target stamps GetSystemTimePreciseAsFileTime on receipt, which Wine answers from the same
+kernel's CLOCK_REALTIME (NtQuerySystemTime -> clock_gettime), in 100-ns units since 1601. Both
+read one clock on one machine, so the difference needs no offset; a negative one would show
+that they do not agree, and stops the run.
+
+    bench/e2e_latency.py [--clicks 300] [--json PATH]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import random
+import sys
+import time
+from dataclasses import dataclass
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
+from benchlib import Results, Row, median, percentile, verdict  # noqa: E402
+
+import harness  # noqa: E402
+import qz  # noqa: E402
+
+REMAPPED_BUTTON, PASSING_BUTTON = 8, 9  # XTest: X buttons 1 and 2 = Button 4th and Button 5th
+KEY_COMBO, CTRL, SCAN_C = 1, 1, 0x2E  # Ctrl+C as the settings store keeps it
+VK_CONTROL, VK_C, XBUTTON2 = 0x11, 0x43, 2
+WAIT = 10.0  # seconds for one event to arrive before the run fails
+WARM_UP = 5  # unmeasured clicks of each kind first
+
+
+@dataclass
+class Event:
+    time: int  # 100-ns units since 1601
+    name: str
+    fields: dict
+
+
+class LogTail:
+    """Reads the target's log as it grows, from where the last read ended."""
+
+    def __init__(self, path: str) -> None:
+        self._file = open(path, "rb")
+        self._partial = b""
+
+    def read(self) -> list:
+        data = self._partial + self._file.read()
+        lines = data.split(b"\n")
+        self._partial = lines.pop()
+        events = []
+        for line in lines:
+            parts = line.decode(errors="replace").split()
+            fields = dict(p.split("=", 1) for p in parts[2:] if "=" in p)
+            events.append(Event(int(parts[0]), parts[1], fields))
+        return events
+
+    def wait(self, wanted, timeout: float = WAIT) -> Event:
+        """The next event for which `wanted(event)` is true; earlier ones are passed over."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while True:
+            for event in self.read():
+                if wanted(event):
+                    return event
+                seen.append(f"{event.name} {event.fields}")
+            if time.monotonic() > deadline:
+                raise harness.HarnessError(f"no awaited event within {timeout:g} s; passed over: "
+                                           + " | ".join(seen[-10:]))
+            time.sleep(0.0005)
+
+    def close(self) -> None:
+        self._file.close()
+
+
+def is_key(event: Event, name: str, vk: int) -> bool:
+    return event.name == name and int(event.fields.get("vk", "-1"), 0) == vk
+
+
+def is_xbutton(event: Event, name: str) -> bool:
+    return event.name == name and event.fields.get("button") == str(XBUTTON2)
+
+
+KINDS = {
+    # kind: (XTest button, press arrived, release arrived)
+    # A press soon after the previous one arrives as a double click (the target's class has
+    # CS_DBLCLKS): the same message at the same moment.
+    "a": (PASSING_BUTTON, lambda e: is_xbutton(e, "XBUTTONDOWN") or is_xbutton(e, "XBUTTONDBLCLK"),
+          lambda e: is_xbutton(e, "XBUTTONUP")),
+    "b": (REMAPPED_BUTTON, lambda e: is_key(e, "KEYDOWN", VK_C), lambda e: is_key(e, "KEYUP", VK_C)),
+}
+
+
+def click(s: harness.WineSession, log: LogTail, kind: str) -> tuple:
+    """One click of `kind`: (press latency, release latency) in ms."""
+    button, pressed, released = KINDS[kind]
+    sent = harness.filetime_now()
+    s.xtest.button(button, True)
+    down = log.wait(pressed)
+    sent_up = harness.filetime_now()
+    s.xtest.button(button, False)
+    up = log.wait(released)
+    press, release = (down.time - sent) / 1e4, (up.time - sent_up) / 1e4
+    if press < 0 or release < 0:
+        raise harness.HarnessError(f"a receipt stamped before its sending ({press:.3f} ms, "
+                                   f"{release:.3f} ms): the two clocks do not agree")
+    return press, release
+
+
+def measure(clicks: int) -> dict:
+    found = {"a": ([], []), "b": ([], [])}
+    with harness.WineSession() as s:
+        exe = qz.install_program(s)
+        s.reg_delete(qz.SETTINGS_KEY)
+        s.reg_add(qz.SETTINGS_KEY, "B4", "REG_DWORD", KEY_COMBO)
+        s.reg_add(qz.SETTINGS_KEY, "B4_mod", "REG_DWORD", CTRL)
+        s.reg_add(qz.SETTINGS_KEY, "B4_skey", "REG_DWORD", SCAN_C)
+        target = s.start_target(title="QZ Latency Target", pos=(40, 40), size=(420, 300))
+        s.start(exe, "/hide")
+        harness.poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(s)),
+                     harness.WINDOW, "the property window, titled and hidden")
+        # A left click (never remapped here) gives the target the focus.
+        s.click(*target.client_point(10, 10))
+        harness.poll(lambda: any(r.get("text") == "QZ Latency Target"
+                                 for r in qz.probe(s, "foreground")),
+                     harness.WINDOW, "the target in the foreground")
+        s.xtest.move(*target.client_point(200, 150))
+        log = LogTail(target.log.path)
+        try:
+            log.read()
+            for i in range(WARM_UP + clicks):
+                for kind in ("a", "b"):
+                    press, release = click(s, log, kind)
+                    if i >= WARM_UP:
+                        found[kind][0].append(press)
+                        found[kind][1].append(release)
+                    time.sleep(0.015 + random.random() * 0.010)
+        finally:
+            log.close()
+        s.run(exe, "/close")
+    return found
+
+
+def rows_for(found: dict) -> list:
+    rows = []
+    n = len(found["a"][0])
+    for index, what in ((0, "press"), (1, "release")):
+        a, b = found["a"][index], found["b"][index]
+        for stat, fn, bar in (("median", median, 1.0), ("p99", lambda v: percentile(v, 99), 2.0)):
+            va, vb = fn(a), fn(b)
+            ours = what == "press"  # the bars are for the press; the release is shown beside
+            rows.append(Row("latency", f"X {what} -> target, {stat} of {n}", f"{vb:.3f} ms",
+                            f"{va:.3f} ms", f"{vb - va:+.3f} ms",
+                            f"b-a < {bar:g} ms" if ours else "",
+                            verdict(vb - va < bar) if ours else ""))
+    rows.append(Row("latency", f"X press -> target, slowest of {n}", f"{max(found['b'][0]):.3f} ms",
+                    f"{max(found['a'][0]):.3f} ms"))
+    return rows
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--clicks", type=int, default=300, help="measured clicks of each kind")
+    parser.add_argument("--json", help="write the rows here")
+    args = parser.parse_args()
+    load_before = benchlib.load_average()
+    found = measure(args.clicks)
+    results = Results(rows_for(found), [
+        "latency: figure = (b) Button 4th remapped to Ctrl+C, X press -> WM_KEYDOWN of C "
+        "(release: -> WM_KEYUP of C); baseline = (a) Button 5th unmapped, X press -> "
+        "WM_XBUTTONDOWN; a and b alternate in one run",
+        "clocks: host time.time_ns() (CLOCK_REALTIME) just before XTestFakeButtonEvent; the "
+        "target's GetSystemTimePreciseAsFileTime, which Wine reads from the same CLOCK_REALTIME",
+        f"machine: {load_before} at the start, {benchlib.load_average()} at the end",
+    ])
+    benchlib.print_table(results)
+    results.write(args.json)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
