@@ -70,6 +70,14 @@ if [ -z "${QZ_TEST_QUICK:-}" ]; then
     run_ctest "unit tests under TSan" build/tsan -L unit
   fi
 fi
+if [ -z "${QZ_TEST_QUICK:-}" ]; then
+  # Each fuzz harness runs a few seconds from its committed corpus: one pass or fail each.
+  echo "=== smoke fuzz"
+  bash scripts/fuzz.sh smoke 2>&1 | tee build/fuzz-smoke.log
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  passed=$((passed + $(grep -c '^fuzz .*: PASS' build/fuzz-smoke.log)))
+  failed=$((failed + $(grep -c '^fuzz .*: FAIL' build/fuzz-smoke.log)))
+fi
 if build windows build/win -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"; then
   # Wine tests share one machine's X server and wineserver: run them one at a time.
   run_ctest "Win32 and end-to-end tests under Wine" build/win -j 1

@@ -7,6 +7,7 @@ from __future__ import annotations
 import os
 import shutil
 import subprocess
+import unittest
 from typing import Optional
 
 import harness
@@ -142,6 +143,60 @@ def close_running(s: WineSession, exe: str) -> None:
     if s.running(EXE):
         s.run(exe, "/close")
     s.wait_gone(EXE)
+
+
+class ProgramTestCase(unittest.TestCase):
+    """One Wine session and one copy of the program for a test class; each test starts and ends
+    with no instance running."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = WineSession().open()
+        cls.exe = install_program(cls.s)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.close()
+
+    def setUp(self):
+        close_running(self.s, self.exe)
+
+    def tearDown(self):
+        close_running(self.s, self.exe)
+
+
+class Screen:
+    """One screenshot, readable pixel by pixel as (r, g, b)."""
+
+    def __init__(self, s: harness.WineSession, keep_as: Optional[str] = None) -> None:
+        folder = os.environ.get("QZ_E2E_SHOTS")
+        path = None
+        if keep_as:
+            if folder:
+                os.makedirs(folder, exist_ok=True)
+                path = os.path.join(folder, keep_as)
+            else:
+                path = os.path.join(s.work, keep_as)
+        self.path = s.screenshot(path)
+        self.width, self.height = harness.png_size(self.path)
+        self.data = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"],
+                                   capture_output=True, check=True, timeout=60).stdout
+        if not keep_as:
+            os.remove(self.path)
+
+    def at(self, x: int, y: int) -> tuple[int, int, int]:
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def bounds(self, area: tuple[int, int, int, int], pick) -> Optional[tuple[int, int, int, int]]:
+        """Bounding box (right and bottom exclusive) of the pixels in `area` that `pick` takes."""
+        xs, ys = [], []
+        for y in range(area[1], area[3]):
+            for x in range(area[0], area[2]):
+                if pick(self.at(x, y)):
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
 __all__ = ["HarnessError", "WineSession", "poll"]

@@ -12,21 +12,7 @@ import qz
 from harness import poll
 
 
-class Foundation(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = harness.WineSession().open()
-        cls.exe = qz.install_program(cls.s)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.close()
-
-    def setUp(self):
-        qz.close_running(self.s, self.exe)
-
-    def tearDown(self):
-        qz.close_running(self.s, self.exe)
+class Foundation(qz.ProgramTestCase):
 
     def start(self, *args: str, exe: str | None = None):
         program = self.s.start(exe or self.exe, *args)

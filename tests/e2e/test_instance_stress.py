@@ -36,21 +36,7 @@ def long_arguments(rng: random.Random, length: int, inside: str = "",
     return words
 
 
-class InstanceStress(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = harness.WineSession().open()
-        cls.exe = qz.install_program(cls.s)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.close()
-
-    def setUp(self):
-        qz.close_running(self.s, self.exe)
-
-    def tearDown(self):
-        qz.close_running(self.s, self.exe)
+class InstanceStress(qz.ProgramTestCase):
 
     def assert_consistent(self, start: harness.Program, close: harness.Program) -> str:
         """Once the "/close" start has ended (it always does) and the other has either ended

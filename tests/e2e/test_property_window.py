@@ -7,8 +7,6 @@ Screenshots go to $QZ_E2E_SHOTS when it names a folder (else into the session's 
 
 from __future__ import annotations
 
-import os
-import subprocess
 import time
 import unittest
 from typing import Callable, Optional
@@ -44,42 +42,7 @@ def marker_point(row: int) -> tuple[int, int]:
     return x + 6, y + 14
 
 
-class Screen:
-    """One screenshot, readable pixel by pixel as (r, g, b)."""
-
-    def __init__(self, s: harness.WineSession, keep_as: Optional[str] = None) -> None:
-        folder = os.environ.get("QZ_E2E_SHOTS")
-        path = None
-        if keep_as:
-            if folder:
-                os.makedirs(folder, exist_ok=True)
-                path = os.path.join(folder, keep_as)
-            else:
-                path = os.path.join(s.work, keep_as)
-        self.path = s.screenshot(path)
-        self.width, self.height = harness.png_size(self.path)
-        self.data = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"],
-                                   capture_output=True, check=True, timeout=60).stdout
-        if not keep_as:
-            os.remove(self.path)
-
-    def at(self, x: int, y: int) -> tuple[int, int, int]:
-        i = (y * self.width + x) * 3
-        return self.data[i], self.data[i + 1], self.data[i + 2]
-
-
-class PropertyWindow(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = harness.WineSession().open()
-        cls.exe = qz.install_program(cls.s)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.close()
-
-    def tearDown(self):
-        qz.close_running(self.s, self.exe)
+class PropertyWindow(qz.ProgramTestCase):
 
     # -- helpers ------------------------------------------------------------------------------
 
@@ -172,7 +135,7 @@ class PropertyWindow(unittest.TestCase):
         seen: list = []
 
         def probe():
-            screen = Screen(self.s)
+            screen = qz.Screen(self.s)
             seen[:] = [self.row_colours(screen)]
             for r, (disc, marker) in enumerate(seen[0]):
                 if r == row and (disc, marker) != (RED, RED):
@@ -184,7 +147,7 @@ class PropertyWindow(unittest.TestCase):
         poll(probe, harness.WINDOW, lambda: f"row {row} red, the others as before; rows now "
              f"{seen[0] if seen else '?'}, base {base}", interval=0.3)
         if keep_as:
-            Screen(self.s, keep_as)
+            qz.Screen(self.s, keep_as)
 
     # -- tests --------------------------------------------------------------------------------
 
@@ -198,7 +161,7 @@ class PropertyWindow(unittest.TestCase):
         self.assertEqual([c[i]["enabled"] for i in (RIGHT, WHEEL, BUTTON5, BUTTON4, OK, CANCEL)],
                          ["1"] * 6)
         # No list has the focus: every disc and marker in its dark translucent base colour.
-        rows = self.row_colours(Screen(self.s, "property-fresh.png"))
+        rows = self.row_colours(qz.Screen(self.s, "property-fresh.png"))
         for r, (disc, marker) in enumerate(rows):
             self.assertNotEqual(disc, RED, f"disc {r + 1}")
             self.assertNotEqual(marker, RED, f"marker {r + 1}")
@@ -298,7 +261,7 @@ class PropertyWindow(unittest.TestCase):
 
     def test_focus_highlight_follows_the_focused_list(self):
         self.open_window()
-        base = self.row_colours(Screen(self.s))
+        base = self.row_colours(qz.Screen(self.s))
         self.s.key("Tab", "Tab")  # OK -> Cancel -> the Right list (Apply, Restore, Left disabled)
         self.wait_red_row(1, base)
         self.s.key("Tab")
@@ -326,7 +289,7 @@ class PropertyWindow(unittest.TestCase):
         about = poll(lambda: [r for r in qz.probe(self.s, "windows") if r["exe"] == qz.EXE and
                               r["text"] == "關於" and r["visible"] == "1"],
                      harness.WINDOW, "the about box")[0]
-        Screen(self.s, "property-about.png")
+        qz.Screen(self.s, "property-about.png")
         self.s.key("Return")  # its button closes it
         poll(lambda: not [r for r in qz.probe(self.s, "windows") if r["hwnd"] == about["hwnd"]],
              harness.WINDOW, "the about box to close")
@@ -334,7 +297,7 @@ class PropertyWindow(unittest.TestCase):
 
     def test_minimised_window_comes_back_with_its_picture(self):
         self.open_window()
-        base = self.row_colours(Screen(self.s))
+        base = self.row_colours(qz.Screen(self.s))
         _, top, right, _ = self.client_rect()
         self.s.click(right - 45, top - 11)  # the caption's minimise box
         poll(lambda: (lambda w: w and w["iconic"] == "1")(qz.window(self.s)), harness.WINDOW,

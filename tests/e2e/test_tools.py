@@ -7,8 +7,6 @@ Screenshots go to $QZ_E2E_SHOTS when it names a folder (else into the session's 
 
 from __future__ import annotations
 
-import os
-import subprocess
 import time
 import unittest
 from typing import Optional
@@ -35,40 +33,6 @@ def symbol_centre(i: int) -> tuple[int, int]:
 def rect(text: str) -> tuple[int, int, int, int]:
     left, top, right, bottom = (int(v) for v in text.split(","))
     return left, top, right, bottom
-
-
-class Screen:
-    """One screenshot, readable pixel by pixel as (r, g, b)."""
-
-    def __init__(self, s: harness.WineSession, keep_as: Optional[str] = None) -> None:
-        folder = os.environ.get("QZ_E2E_SHOTS")
-        path = None
-        if keep_as:
-            if folder:
-                os.makedirs(folder, exist_ok=True)
-                path = os.path.join(folder, keep_as)
-            else:
-                path = os.path.join(s.work, keep_as)
-        self.path = s.screenshot(path)
-        self.width, self.height = harness.png_size(self.path)
-        self.data = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"],
-                                   capture_output=True, check=True, timeout=60).stdout
-        if not keep_as:
-            os.remove(self.path)
-
-    def at(self, x: int, y: int) -> tuple[int, int, int]:
-        i = (y * self.width + x) * 3
-        return self.data[i], self.data[i + 1], self.data[i + 2]
-
-    def bounds(self, area: tuple[int, int, int, int], pick) -> Optional[tuple[int, int, int, int]]:
-        """Bounding box (right and bottom exclusive) of the pixels in `area` that `pick` takes."""
-        xs, ys = [], []
-        for y in range(area[1], area[3]):
-            for x in range(area[0], area[2]):
-                if pick(self.at(x, y)):
-                    xs.append(x)
-                    ys.append(y)
-        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
 def white(c: tuple[int, int, int]) -> bool:
@@ -147,7 +111,7 @@ class Tools(unittest.TestCase):
         area = (corner[0] + NAME_BAND[0], corner[1] + NAME_BAND[1],
                 corner[0] + NAME_BAND[2], corner[1] + NAME_BAND[3])
         return poll(lambda: (lambda b: (b or True) if (b is not None) == shown else None)(
-            Screen(self.s).bounds(area, white)), harness.WINDOW,
+            qz.Screen(self.s).bounds(area, white)), harness.WINDOW,
             "a name under the symbols" if shown else "no name under the symbols", interval=0.3)
 
     # -- Quick Office -------------------------------------------------------------------------
@@ -167,7 +131,7 @@ class Tools(unittest.TestCase):
         # (Until the pointer moves, the strip shows the symbol lit when it last closed.)
         self.s.move(501, 401)
         word = self.wait_name(corner, True)
-        Screen(self.s, "quick-office-word.png")
+        qz.Screen(self.s, "quick-office-word.png")
         self.assertAlmostEqual((word[0] + word[2]) / 2, corner[0] + 120, delta=3)
         self.assertAlmostEqual((word[1] + word[3]) / 2, corner[1] + 53, delta=3)
         # Over the first symbol another, longer name.
@@ -239,10 +203,10 @@ class Tools(unittest.TestCase):
                             mismatches.append(((i, j), got, want))
             return not mismatches
 
-        screen = poll(lambda: (lambda sc: sc if magnified(sc) else None)(Screen(self.s)),
+        screen = poll(lambda: (lambda sc: sc if magnified(sc) else None)(qz.Screen(self.s)),
                       harness.WINDOW, lambda: f"the magnified picture; {len(mismatches)} "
                       f"pixels differ, first {mismatches[:3]}", interval=0.5)
-        Screen(self.s, "magnifier.png")
+        qz.Screen(self.s, "magnifier.png")
         # The pointer's outline where the hotspot lands: the centre of the source area.
         centre = (left + 2 * (w // 2), top + 2 * (h // 2))
         drawn = screen.bounds((centre[0] - 4, centre[1] - 4, centre[0] + 40, centre[1] + 60), dark)
