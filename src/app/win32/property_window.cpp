@@ -205,8 +205,24 @@ void CVelkor_TiltDlg::ShowTrayMenu() {
   }
 }
 
+void CVelkor_TiltDlg::RestoreReferenceSize() {
+  const int w = reference_rect_.right - reference_rect_.left + 1;
+  const int h = reference_rect_.bottom - reference_rect_.top + 1;
+  ::SetWindowPos(hwnd(), nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                 (::GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CVelkor_TiltDlg::EnsureShowableSize() {
+  // A "/hide" start is 0 x 0 until timer 107 hides it; opened before that, it must not stay so.
+  RECT r{};
+  if (::GetWindowRect(hwnd(), &r) && (r.right <= r.left || r.bottom <= r.top)) {
+    RestoreReferenceSize();
+  }
+}
+
 void CVelkor_TiltDlg::ShowFromTray() {
   Flags().hide_at_start = 0;
+  EnsureShowableSize();
   ::ShowWindow(hwnd(), SW_SHOWNA);
   ::BringWindowToTop(hwnd());
   ::SetForegroundWindow(hwnd());
@@ -215,6 +231,7 @@ void CVelkor_TiltDlg::ShowFromTray() {
 
 void CVelkor_TiltDlg::ShowForSecondStart() {
   HWND h = hwnd();
+  EnsureShowableSize();
   ::Sleep(100);
   ::ShowWindow(h, SW_SHOWNORMAL);
   ::Sleep(100);
@@ -231,11 +248,7 @@ void CVelkor_TiltDlg::OnTimer(UINT_PTR id) {
       if (!::IsWindowVisible(h)) return;
       if (Flags().hide_at_start.load()) {
         ::ShowWindow(h, SW_HIDE);
-        const int w = reference_rect_.right - reference_rect_.left + 1;
-        const int ht = reference_rect_.bottom - reference_rect_.top + 1;
-        ::SetWindowPos(h, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                       (::GetSystemMetrics(SM_CYSCREEN) - ht) / 2, w, ht,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        RestoreReferenceSize();
       } else {
         ::SetForegroundWindow(h);
         ::SetFocus(Item(IDC_OK));

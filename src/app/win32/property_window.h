@@ -53,6 +53,9 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   void ShowTrayMenu();
   void OnTimer(UINT_PTR id);
   void StartWaiters();
+  // Centres the window on the primary screen at the reference rectangle's size.
+  void RestoreReferenceSize();
+  void EnsureShowableSize();
   void OnDestroy();
   void LoadLanguage();
 
