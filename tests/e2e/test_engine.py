@@ -14,26 +14,20 @@ import harness  # noqa: E402
 import qz  # noqa: E402
 from harness import poll  # noqa: E402
 
-# xdotool buttons: X buttons 1 and 2 are Button 4th and Button 5th; 6 and 7 the tilt wheel.
-X_BUTTON_4TH, X_BUTTON_5TH = 8, 9
-BUTTON_RIGHT, WHEEL_UP, WHEEL_DOWN, TILT_LEFT, TILT_RIGHT = 3, 4, 5, 6, 7
+from remapped import (CTRL_C, INJECTED_MARKER, KEY_COMBO, KEYS, LEFT_BUTTON,  # noqa: E402
+                      MOUSE_BUTTONS, SB_ENDSCROLL, SHIFT, TILT_LEFT, TILT_RIGHT, VK_C,
+                      VK_CONTROL, VK_SHIFT, X_BUTTON_4TH, X_BUTTON_5TH, X_BUTTONS)
 
-# Action codes and key combinations as the settings store keeps them.
-KEY_COMBO, NO_FUNCTION, MINIMUM_WINDOW, LEFT_BUTTON, DOUBLE_CLICK = 1, -2, 30, 41, 46
-CTRL_C = (1, 0x2E)  # left Ctrl + scan code of C
-SHIFT = (2, 0)  # left Shift, no key
+BUTTON_RIGHT, WHEEL_UP, WHEEL_DOWN = 3, 4, 5
+
+# Action codes the shared helpers do not name.
+NO_FUNCTION, MINIMUM_WINDOW, DOUBLE_CLICK = -2, 30, 46
 
 # Windows values the target logs.
-VK_SHIFT, VK_CONTROL, VK_A, VK_C = 0x10, 0x11, 0x41, 0x43
+VK_A = 0x41
 SCAN_LEFT_CTRL, SCAN_LEFT_SHIFT, SCAN_C = 0x1D, 0x2A, 0x2E
-SB_LINERIGHT, SB_ENDSCROLL = 1, 8
+SB_LINERIGHT = 1
 SIZE_MINIMIZED = 1
-INJECTED_MARKER = 1218
-
-KEYS = {"KEYDOWN", "KEYUP", "SYSKEYDOWN", "SYSKEYUP"}
-X_BUTTONS = {"XBUTTONDOWN", "XBUTTONUP", "XBUTTONDBLCLK"}
-MOUSE_BUTTONS = {"LBUTTONDOWN", "LBUTTONUP", "LBUTTONDBLCLK", "RBUTTONDOWN", "RBUTTONUP",
-                 "RBUTTONDBLCLK", "MBUTTONDOWN", "MBUTTONUP", "MBUTTONDBLCLK"} | X_BUTTONS
 
 session: harness.WineSession
 program_exe: str
