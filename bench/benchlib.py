@@ -120,7 +120,7 @@ def print_table(results: Results, out=sys.stdout) -> None:
 
 
 def baseline_exe() -> str:
-    """baseline_tray.exe: $QZ_BASELINE_EXE, else the newest build/*/bench/win32/baseline_tray.exe."""
+    """baseline_tray.exe: $QZ_BASELINE_EXE, else the newest one in build/*/bench/win32/."""
     path = os.environ.get("QZ_BASELINE_EXE")
     if path:
         if not os.path.isfile(path):

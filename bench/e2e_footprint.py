@@ -92,7 +92,8 @@ def rows_for(idle: dict, seconds: float, startup: dict) -> list:
     q, b = idle["qz"], idle["base"]
     tick_ms = 1000.0 / benchlib.CLOCK_TICK
     rows = [
-        Row("idle", "CPU time per minute, utime+stime", f"{q.cpu_ticks * tick_ms * per_minute:.0f} ms",
+        Row("idle", "CPU time per minute, utime+stime",
+            f"{q.cpu_ticks * tick_ms * per_minute:.0f} ms",
             f"{b.cpu_ticks * tick_ms * per_minute:.0f} ms",
             f"{(q.cpu_ticks - b.cpu_ticks) * tick_ms * per_minute:+.0f} ms", "<= baseline",
             verdict(q.cpu_ticks <= b.cpu_ticks)),

@@ -17,10 +17,18 @@ random pause between clicks.
 Clocks: the host stamps time.time_ns() (CLOCK_REALTIME) just before each XTestFakeButtonEvent;
 the target stamps GetSystemTimePreciseAsFileTime on receipt, which Wine answers from the same
 kernel's CLOCK_REALTIME (NtQuerySystemTime -> clock_gettime), in 100-ns units since 1601. Both
-read one clock on one machine, so the difference needs no offset; a negative one would show
-that they do not agree, and stops the run.
+read one clock on one machine, so the difference needs no offset. A step of that clock (time
+synchronisation) between a sending and its receipt would falsify the sample: the host compares
+CLOCK_REALTIME with CLOCK_MONOTONIC around each click and discards a click across a step. A
+receipt stamped before its sending is discarded and listed; more than one in a hundred stops
+the run (the clocks would not agree).
 
-    bench/e2e_latency.py [--clicks 300] [--json PATH]
+With the pauses between clicks a pair of clicks takes about 50 ms; the default 1000 of each
+puts the p99 on the tenth slowest click, not on one outlier of the X server's or Wine's own
+delivery (which delays passing and remapped clicks alike by up to tens of milliseconds on a
+loaded machine).
+
+    bench/e2e_latency.py [--clicks 1000] [--json PATH]
 """
 
 from __future__ import annotations
@@ -44,6 +52,7 @@ KEY_COMBO, CTRL, SCAN_C = 1, 1, 0x2E  # Ctrl+C as the settings store keeps it
 VK_CONTROL, VK_C, XBUTTON2 = 0x11, 0x43, 2
 WAIT = 10.0  # seconds for one event to arrive before the run fails
 WARM_UP = 5  # unmeasured clicks of each kind first
+CLOCK_STEP_NS = 100_000  # a larger change of realtime against monotonic time is a clock step
 
 
 @dataclass
@@ -59,6 +68,7 @@ class LogTail:
     def __init__(self, path: str) -> None:
         self._file = open(path, "rb")
         self._partial = b""
+        self._pending: list = []  # read, not yet passed over or returned
 
     def read(self) -> list:
         data = self._partial + self._file.read()
@@ -76,7 +86,9 @@ class LogTail:
         deadline = time.monotonic() + timeout
         seen = []
         while True:
-            for event in self.read():
+            self._pending += self.read()
+            while self._pending:
+                event = self._pending.pop(0)
                 if wanted(event):
                     return event
                 seen.append(f"{event.name} {event.fields}")
@@ -103,28 +115,41 @@ KINDS = {
     # CS_DBLCLKS): the same message at the same moment.
     "a": (PASSING_BUTTON, lambda e: is_xbutton(e, "XBUTTONDOWN") or is_xbutton(e, "XBUTTONDBLCLK"),
           lambda e: is_xbutton(e, "XBUTTONUP")),
-    "b": (REMAPPED_BUTTON, lambda e: is_key(e, "KEYDOWN", VK_C), lambda e: is_key(e, "KEYUP", VK_C)),
+    "b": (REMAPPED_BUTTON, lambda e: is_key(e, "KEYDOWN", VK_C),
+          lambda e: is_key(e, "KEYUP", VK_C)),
 }
 
 
+def clock_offset() -> int:
+    """CLOCK_REALTIME minus CLOCK_MONOTONIC (ns), from the closest of three paired reads."""
+    best = None
+    for _ in range(3):
+        before = time.time_ns()
+        monotonic = time.monotonic_ns()
+        after = time.time_ns()
+        if best is None or after - before < best[0]:
+            best = (after - before, (before + after) // 2 - monotonic)
+    return best[1]
+
+
 def click(s: harness.WineSession, log: LogTail, kind: str) -> tuple:
-    """One click of `kind`: (press latency, release latency) in ms."""
+    """One click of `kind`: (press latency, release latency) in ms, and the change of the
+    realtime clock against the monotonic one meanwhile (ns): a step of the realtime clock
+    (time synchronisation) between a sending and its receipt falsifies that sample."""
     button, pressed, released = KINDS[kind]
+    offset = clock_offset()
     sent = harness.filetime_now()
     s.xtest.button(button, True)
     down = log.wait(pressed)
     sent_up = harness.filetime_now()
     s.xtest.button(button, False)
     up = log.wait(released)
-    press, release = (down.time - sent) / 1e4, (up.time - sent_up) / 1e4
-    if press < 0 or release < 0:
-        raise harness.HarnessError(f"a receipt stamped before its sending ({press:.3f} ms, "
-                                   f"{release:.3f} ms): the two clocks do not agree")
-    return press, release
+    step = clock_offset() - offset
+    return (down.time - sent) / 1e4, (up.time - sent_up) / 1e4, step
 
 
 def measure(clicks: int) -> dict:
-    found = {"a": ([], []), "b": ([], [])}
+    found: dict = {"a": ([], []), "b": ([], []), "stepped": [], "negative": []}
     with harness.WineSession() as s:
         exe = qz.install_program(s)
         s.reg_delete(qz.SETTINGS_KEY)
@@ -146,14 +171,25 @@ def measure(clicks: int) -> dict:
             log.read()
             for i in range(WARM_UP + clicks):
                 for kind in ("a", "b"):
-                    press, release = click(s, log, kind)
-                    if i >= WARM_UP:
+                    press, release, step = click(s, log, kind)
+                    time.sleep(0.015 + random.random() * 0.010)
+                    if i < WARM_UP:
+                        continue
+                    if abs(step) > CLOCK_STEP_NS:
+                        found["stepped"].append(f"{kind}: realtime clock moved {step / 1e6:+.3f} "
+                                                "ms against the monotonic one")
+                    elif press < 0 or release < 0:
+                        found["negative"].append(f"{kind}: press {press:+.3f} ms, release "
+                                                 f"{release:+.3f} ms")
+                    else:
                         found[kind][0].append(press)
                         found[kind][1].append(release)
-                    time.sleep(0.015 + random.random() * 0.010)
         finally:
             log.close()
         s.run(exe, "/close")
+    if len(found["negative"]) > max(1, clicks // 100):
+        raise harness.HarnessError("receipts stamped before their sending: the two clocks do "
+                                   "not agree: " + "; ".join(found["negative"][:10]))
     return found
 
 
@@ -176,7 +212,7 @@ def rows_for(found: dict) -> list:
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--clicks", type=int, default=300, help="measured clicks of each kind")
+    parser.add_argument("--clicks", type=int, default=1000, help="measured clicks of each kind")
     parser.add_argument("--json", help="write the rows here")
     args = parser.parse_args()
     load_before = benchlib.load_average()
@@ -187,6 +223,9 @@ def main() -> int:
         "WM_XBUTTONDOWN; a and b alternate in one run",
         "clocks: host time.time_ns() (CLOCK_REALTIME) just before XTestFakeButtonEvent; the "
         "target's GetSystemTimePreciseAsFileTime, which Wine reads from the same CLOCK_REALTIME",
+        f"discarded: {len(found['stepped'])} clicks across a step of the realtime clock, "
+        f"{len(found['negative'])} with a receipt stamped before its sending"
+        + "".join(f"; {d}" for d in (found["stepped"] + found["negative"])[:5]),
         f"machine: {load_before} at the start, {benchlib.load_average()} at the end",
     ])
     benchlib.print_table(results)

@@ -8,7 +8,7 @@
 #   3. and 4. idle CPU and wake-ups, start-up time and peak memory against
 #      bench/baseline/baseline_tray.exe (bench/e2e_footprint.py).
 # These are measurements, not tests: the script ends with 0 whether or not every bar is met.
-# Usage: scripts/bench.sh            (all; about six minutes)
+# Usage: scripts/bench.sh            (all; about seven minutes)
 #        scripts/bench.sh --native   (the hot paths only, no Wine)
 # Build folders: $QZ_BENCH_NATIVE_BUILD (build/perf) and $QZ_BENCH_WIN_BUILD (build/perf-win);
 # the results (JSON) go to $QZ_BENCH_OUT (build/perf/bench-results).
@@ -36,7 +36,7 @@ fi
 echo "bench: native hot paths" >&2
 "$native/bench/engine_bench" --benchmark_repetitions=50 --benchmark_min_time=0.05 \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/engine_bench.json" \
-  --benchmark_out_format=json >/dev/null
+  --benchmark_out_format=json >/dev/null 2>"$out/engine_bench.log"
 python3 bench/report.py native "$out/engine_bench.json" "$out/native.json" >/dev/null
 parts=("$out/native.json")
 
