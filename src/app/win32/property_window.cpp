@@ -256,9 +256,15 @@ void CVelkor_TiltDlg::OnTimer(UINT_PTR id) {
       ::KillTimer(h, kStartHiddenTimer);
       break;
     case kActivateTimer:
+      // Hidden ("/hide"), there is nothing to do until the window is first shown. Rather than
+      // waking the program every 2 s until then, the timer stops, and the showing starts it
+      // again for the moment its next tick would have come (WM_WINDOWPOSCHANGED).
+      ::KillTimer(h, kActivateTimer);
       if (::IsWindowVisible(h)) {
         ::ShowWindow(h, SW_SHOWNORMAL);
-        ::KillTimer(h, kActivateTimer);
+      } else {
+        activate_after_show_ = true;
+        activate_stopped_at_ = ::GetTickCount();
       }
       break;
     case kMenuTimer:
@@ -420,6 +426,14 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       if (::IsIconic(hwnd())) return false;
       *result = 1;  // the picture covers the whole client area
       return true;
+    case WM_WINDOWPOSCHANGED:
+      if (activate_after_show_ &&
+          (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW) != 0) {
+        activate_after_show_ = false;
+        const DWORD since_tick = (::GetTickCount() - activate_stopped_at_) % 2000;
+        ::SetTimer(hwnd(), kActivateTimer, 2000 - since_tick, nullptr);
+      }
+      return Dialog::OnMessage(msg, wp, lp, result);
     case WM_DESTROY:
       OnDestroy();
       return false;

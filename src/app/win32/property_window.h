@@ -65,6 +65,10 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   NOTIFYICONDATAW tray_{};
   bool tray_added_ = false;
   int double_click_handled_ = 0;
+  // Timer 104 found the window hidden and stopped at this tick count; the next showing starts it
+  // again on the same 2-second beat.
+  bool activate_after_show_ = false;
+  DWORD activate_stopped_at_ = 0;
   RECT reference_rect_{};
   UINT taskbar_created_msg_ = 0;
 
