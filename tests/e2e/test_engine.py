@@ -14,6 +14,7 @@ import harness  # noqa: E402
 import qz  # noqa: E402
 from harness import poll  # noqa: E402
 
+import remapped  # noqa: E402
 from remapped import (CTRL_C, INJECTED_MARKER, KEY_COMBO, KEYS, LEFT_BUTTON,  # noqa: E402
                       MOUSE_BUTTONS, SB_ENDSCROLL, SHIFT, TILT_LEFT, TILT_RIGHT, VK_C,
                       VK_CONTROL, VK_SHIFT, X_BUTTON_4TH, X_BUTTON_5TH, X_BUTTONS)
@@ -84,19 +85,7 @@ class EngineTest(unittest.TestCase):
     def launch(self, assignments: dict) -> None:
         """Stores `assignments`, starts the program with "/hide" and waits for the end of its
         start sequence."""
-        session.reg_delete(qz.SETTINGS_KEY)
-        for slot, value in assignments.items():
-            code, mod, skey = value if isinstance(value, tuple) else (value, 0, 0)
-            session.reg_add(qz.SETTINGS_KEY, slot, "REG_DWORD", code & 0xFFFFFFFF)
-            if mod or skey:
-                session.reg_add(qz.SETTINGS_KEY, f"{slot}_mod", "REG_DWORD", mod)
-                session.reg_add(qz.SETTINGS_KEY, f"{slot}_skey", "REG_DWORD", skey)
-        session.start(program_exe, "/hide")
-        session.wait_running(qz.EXE)
-        # The caption is set at the end of the start sequence, after the hook and the workers;
-        # "/hide" then hides the window.
-        poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(session)),
-             harness.WINDOW, "the property window, titled and hidden")
+        remapped.launch(session, program_exe, assignments)
 
     def focus(self, target):
         """A left click (never remapped here) brings `target` to the front."""
