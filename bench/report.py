@@ -4,10 +4,13 @@
     bench/report.py native BENCH.json ROWS.json   Google Benchmark's JSON (engine_bench run with
                                                   --benchmark_repetitions and aggregates) into
                                                   result rows with the bars of the hot paths
+    bench/report.py device BENCH.json ROWS.json   the same of device_bench: the device link's CPU
+                                                  time per operation beside the virtual sleeps
+                                                  it writes (figures without a bar)
     bench/report.py table ROWS.json...            one table of the rows of several measurements
 
-The native figures are CPU time per iteration (the process's CPU clock, so time the shared
-machine gives to other processes does not count); wall-clock medians go into the notes.
+The native and device figures are CPU time per iteration (the process's CPU clock, so time the
+shared machine gives to other processes does not count); wall-clock medians go into the notes.
 Medians and p99 are taken over the repetitions (each repetition is the mean of its iterations).
 """
 
@@ -35,7 +38,9 @@ HOOK_BAR = 3.0  # times the empty call
 EDGE_BAR_NS = 1000.0  # a thousandth of the 1 ms between events of a 1000 Hz mouse
 
 
-def native_rows(bench_json: str) -> Results:
+def load_aggregates(bench_json: str, names: list) -> tuple:
+    """Google Benchmark's JSON and its aggregates by run name, then by statistic ("median",
+    "p99", ...); every run in `names` must have its median and p99."""
     with open(bench_json) as f:
         data = json.load(f)
     stats: dict = {}
@@ -43,10 +48,22 @@ def native_rows(bench_json: str) -> Results:
         if b.get("run_type") != "aggregate":
             continue
         stats.setdefault(b["run_name"], {})[b["aggregate_name"]] = b
-    missing = [n for n in [EMPTY, *HOOK_PATH] if n not in stats or "p99" not in stats[n]]
+    missing = [n for n in names if n not in stats or not {"median", "p99"} <= stats[n].keys()]
     if missing:
         raise SystemExit(f"report: no median/p99 aggregates for {missing} in {bench_json} "
                          "(run with --benchmark_repetitions and aggregates)")
+    return data, stats
+
+
+def context_note(section: str, data: dict) -> str:
+    context = data.get("context", {})
+    return (f"{section}: {context.get('num_cpus', '?')} cores, load average "
+            f"{' '.join(f'{x:.2f}' for x in context.get('load_avg', []))} during the run; "
+            f"Google Benchmark library built as {context.get('library_build_type', '?')}")
+
+
+def native_rows(bench_json: str) -> Results:
+    data, stats = load_aggregates(bench_json, [EMPTY, *HOOK_PATH])
 
     def cpu(name: str, stat: str) -> float:
         return stats[name][stat]["cpu_time"]
@@ -78,22 +95,65 @@ def native_rows(bench_json: str) -> Results:
     rows.append(Row("native", "allocations per event on the hook path", f"{allocations:g}", "0",
                     "", "zero", verdict(allocations == 0)))
 
-    context = data.get("context", {})
     wall = ", ".join(f"{n.removeprefix('BM_')} {stats[n]['median']['real_time']:.1f}"
                      for n in [EMPTY, *HOOK_PATH])
     notes = [
         f"native: CPU time per iteration, median and p99 over {reps} repetitions; wall-clock "
         f"medians (ns): {wall}",
-        f"native: {context.get('num_cpus', '?')} cores, load average "
-        f"{' '.join(f'{x:.2f}' for x in context.get('load_avg', []))} during the run; "
-        f"Google Benchmark library built as {context.get('library_build_type', '?')}",
+        context_note("native", data),
+    ]
+    return Results(rows, notes)
+
+
+# The device link against the simulated mouse (device_bench): every sleep is virtual, so the
+# CPU time is what an operation costs beyond the sleeps it writes.
+DEVICE_EMPTY = "BM_EmptyCall"
+DEVICE = {"BM_ExchangeByPath": "one exchange by path",
+          "BM_PowerLevelStep": "power-level step (LP+)",
+          "BM_WriteMemory32": "32-byte memory block write",
+          "BM_RefreshDevices": "discovery and registration of one mouse"}
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def device_rows(bench_json: str) -> Results:
+    data, stats = load_aggregates(bench_json, [DEVICE_EMPTY, *DEVICE])
+
+    def cpu_ns(name: str, stat: str) -> float:
+        b = stats[name][stat]
+        return b["cpu_time"] * UNIT_NS[b.get("time_unit", "ns")]
+
+    def count(b: dict, counter: str, noun: str) -> str:
+        n = b.get(counter, 0)
+        return f"{n:g} {noun}{'' if n == 1 else 's'}"
+
+    reps = stats[DEVICE_EMPTY]["median"]["repetitions"]
+    rows = []
+    for name, label in DEVICE.items():
+        median = stats[name]["median"]  # the counters are the same in every repetition
+        sleep_ms = median.get("sleep_ms", 0.0)
+        traffic = ", ".join([count(median, "gets", "read"), count(median, "sets", "write"),
+                             count(median, "opens", "open")])
+        for stat in ("median", "p99"):
+            cpu_us = cpu_ns(name, stat) / 1e3
+            share = f"{100.0 * cpu_us / (sleep_ms * 1e3):.3g}% of the sleeps" if sleep_ms else ""
+            rows.append(Row("device", f"{label} ({traffic}), {stat}", f"{cpu_us:.2f} us CPU",
+                            f"{sleep_ms:g} ms in {count(median, 'sleeps', 'sleep')}", share))
+
+    wall = ", ".join(f"{n.removeprefix('BM_')} {stats[n]['median']['real_time']:.3g}"
+                     f" {stats[n]['median'].get('time_unit', 'ns')}" for n in DEVICE)
+    notes = [
+        f"device: CPU time per operation against the simulated mouse with every sleep virtual "
+        f"(the link's code and the simulator's), median and p99 over {reps} repetitions; "
+        f"an empty call of the exchange's shape takes {cpu_ns(DEVICE_EMPTY, 'median'):.2f} ns",
+        f"device: wall-clock medians: {wall}",
+        context_note("device", data),
     ]
     return Results(rows, notes)
 
 
 def main(argv: list) -> int:
-    if len(argv) == 4 and argv[1] == "native":
-        results = native_rows(argv[2])
+    if len(argv) == 4 and argv[1] in ("native", "device"):
+        results = (native_rows if argv[1] == "native" else device_rows)(argv[2])
         results.write(argv[3])
         print_table(results)
         return 0

@@ -2,7 +2,8 @@
 # The measurements of bench/ in one run, printed as one table with the bars:
 #   1. the engine's hot paths natively (Google Benchmark, Release build): hook decision beside an
 #      empty call, raw-input transition, one edge into a recording sink, one KeyCombo's
-#      records, allocations on the hook path;
+#      records, allocations on the hook path; and the device link's CPU per exchange and
+#      per command beside its written sleeps, against the simulated mouse (virtual clock);
 #   2. end to end under Wine with real X input: the latency a remapped button adds
 #      (bench/e2e_latency.py);
 #   3. and 4. idle CPU and wake-ups, start-up time and peak memory against
@@ -26,7 +27,7 @@ mkdir -p "$out"
 
 echo "bench: building ($native, $win)" >&2
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" --target engine_bench >/dev/null
+cmake --build "$native" --target engine_bench device_bench >/dev/null
 if [ "$native_only" -eq 0 ]; then
   cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
@@ -39,6 +40,13 @@ echo "bench: native hot paths" >&2
   --benchmark_out_format=json >/dev/null 2>"$out/engine_bench.log"
 python3 bench/report.py native "$out/engine_bench.json" "$out/native.json" >/dev/null
 parts=("$out/native.json")
+
+echo "bench: device link against the simulated mouse" >&2
+"$native/bench/device_bench" --benchmark_repetitions=50 --benchmark_min_time=0.05 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$out/device_bench.json" \
+  --benchmark_out_format=json >/dev/null 2>"$out/device_bench.log"
+python3 bench/report.py device "$out/device_bench.json" "$out/device.json" >/dev/null
+parts+=("$out/device.json")
 
 if [ "$native_only" -eq 0 ]; then
   export QZ_PROGRAM_EXE="$win/src/program/qzmouse.exe"
