@@ -52,21 +52,26 @@ void gmlib::candidate_scan(Handler&& handle_candidate) {
   }
 }
 
-void gmlib::reset_slot(int s) {
+void gmlib::clear_registration(int s) {
   present_[s] = 0;
   info_byte_[s] = 0;
   info_word_[s] = 0;
   aux_e_[s] = 0;
   aux_f_[s] = 0;
   feature_length_[s] = 0;
-  input_length_[s] = 0;
   feature_length_copy_[s] = 0;
   kept_handle_[s].reset();
-  device_number_[s] = kNoDeviceNumber;
-  interface_input_length_[s] = 0;
   std::lock_guard<std::mutex> hold(table_mutex_);
   device_name_[s].clear();
   device_path_[s].clear();
+}
+
+void gmlib::reset_slot(int s) {
+  clear_registration(s);
+  input_length_[s] = 0;
+  device_number_[s] = kNoDeviceNumber;
+  interface_input_length_[s] = 0;
+  std::lock_guard<std::mutex> hold(table_mutex_);
   reader_path_[s].clear();
   // A read in progress keeps its handle until it ends (it owns it); with the path emptied
   // the slot is not read again. info_tail, product and input_report keep their contents.
@@ -148,19 +153,8 @@ int gmlib::refresh_devices() {
 
 int gmlib::clear_devices() {
   std::lock_guard<DeviceLock> hold(shared_.lock);
-  for (int s = 0; s < kSlots; ++s) {
-    present_[s] = 0;
-    info_byte_[s] = 0;
-    info_word_[s] = 0;
-    aux_e_[s] = 0;
-    aux_f_[s] = 0;
-    feature_length_[s] = 0;
-    feature_length_copy_[s] = 0;
-    kept_handle_[s].reset();
-    std::lock_guard<std::mutex> table(table_mutex_);
-    device_name_[s].clear();
-    device_path_[s].clear();
-  }
+  // The readers' members and the device numbers stay.
+  for (int s = 0; s < kSlots; ++s) clear_registration(s);
   device_count_.store(0, std::memory_order_release);
   return 0;
 }

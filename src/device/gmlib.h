@@ -166,6 +166,9 @@ class gmlib {
   template <typename Handler>
   void candidate_scan(Handler&& handle_candidate);
   bool register_candidate(HidDevice& handle, const std::wstring& path, const HidCaps& caps);
+  // The registration of a slot: identity, lengths, kept handle, name and path.
+  void clear_registration(int slot);
+  // The registration and the reader's members and device number: an empty slot.
   void reset_slot(int slot);
   int write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
                    int last_delay_ms);

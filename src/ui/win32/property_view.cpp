@@ -58,12 +58,15 @@ void PropertyView::FillSlotLists(std::span<const std::wstring> names) {
   for (int id : kSlotCombo) {
     HWND combo = ::GetDlgItem(dialog_, id);
     const ControlState& state = model_.Control(id);
+    // No redrawing while the list fills: every added item would update and invalidate it.
+    ::SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < state.items.size(); ++i) {
       const LRESULT index =
           ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(state.items[i].c_str()));
       if (index >= 0) ::SendMessageW(combo, CB_SETITEMDATA, index, state.item_data[i]);
     }
+    ::SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
   }
   const int width = DropDownWidth(DcMeasurer(dialog_), model_.Control(control::kLeftCombo).items);
   for (int id : kSlotCombo) {
