@@ -14,6 +14,14 @@ The releases are timed the same way (XBUTTONUP; KEYUP of C, the last record of t
 sequence). Each click is sent only after the previous one has fully arrived, with a short
 random pause between clicks.
 
+Both paths share their first stage, from the X server through Wine to the low-level mouse
+hooks; only after the hooks do they part. The target therefore also runs a low-level hook of
+its own (started after the program, so the system calls it first) that stamps each button event
+as the hooks are reached. Each click is split there: "X -> hooks" (the same road for a and b,
+whose tail is the X server's and Wine's scheduling) and "hooks -> target" (for a the rest of the
+hook chain and the delivery; for b the program's swallowing hook, raw input, the button worker
+and SendInput). What the remapping adds is b - a of the second stage.
+
 Clocks: the host stamps time.time_ns() (CLOCK_REALTIME) just before each XTestFakeButtonEvent;
 the target stamps GetSystemTimePreciseAsFileTime on receipt, which Wine answers from the same
 kernel's CLOCK_REALTIME (NtQuerySystemTime -> clock_gettime), in 100-ns units since 1601. Both
@@ -52,6 +60,8 @@ KEY_COMBO, CTRL, SCAN_C = 1, 1, 0x2E  # Ctrl+C as the settings store keeps it
 VK_CONTROL, VK_C, XBUTTON2 = 0x11, 0x43, 2
 WAIT = 10.0  # seconds for one event to arrive before the run fails
 WARM_UP = 5  # unmeasured clicks of each kind first
+WM_XBUTTONDOWN, WM_XBUTTONUP = 0x020B, 0x020C
+XBUTTON_OF = {"a": 2, "b": 1}  # the X button (HIWORD of mouseData) each kind presses
 CLOCK_STEP_NS = 100_000  # a larger change of realtime against monotonic time is a clock step
 
 
@@ -132,23 +142,39 @@ def clock_offset() -> int:
     return best[1]
 
 
+def hooked(kind: str, message: int):
+    """The target's hook line of `kind`'s X button with `message`."""
+    def wanted(event: Event) -> bool:
+        return (event.name == "LLHOOK" and int(event.fields.get("msg", "0"), 0) == message
+                and (int(event.fields.get("data", "0"), 0) >> 16) == XBUTTON_OF[kind])
+    return wanted
+
+
 def click(s: harness.WineSession, log: LogTail, kind: str) -> tuple:
-    """One click of `kind`: (press latency, release latency) in ms, and the change of the
-    realtime clock against the monotonic one meanwhile (ns): a step of the realtime clock
-    (time synchronisation) between a sending and its receipt falsifies that sample."""
+    """One click of `kind`: the press and the release, each as (X -> target, X -> hooks,
+    hooks -> target) in ms, and the change of the realtime clock against the monotonic one
+    meanwhile (ns): a step of the realtime clock (time synchronisation) between a sending and
+    its receipt falsifies that sample."""
     button, pressed, released = KINDS[kind]
     offset = clock_offset()
     sent = harness.filetime_now()
     s.xtest.button(button, True)
+    down_hook = log.wait(hooked(kind, WM_XBUTTONDOWN))
     down = log.wait(pressed)
     sent_up = harness.filetime_now()
     s.xtest.button(button, False)
+    up_hook = log.wait(hooked(kind, WM_XBUTTONUP))
     up = log.wait(released)
     step = clock_offset() - offset
-    return (down.time - sent) / 1e4, (up.time - sent_up) / 1e4, step
+
+    def split(sent_at: int, hook: Event, receipt: Event) -> tuple:
+        return ((receipt.time - sent_at) / 1e4, (hook.time - sent_at) / 1e4,
+                (receipt.time - hook.time) / 1e4)
+    return split(sent, down_hook, down), split(sent_up, up_hook, up), step
 
 
 def measure(clicks: int) -> dict:
+    # Per kind: press and release, each a list of (X -> target, X -> hooks, hooks -> target).
     found: dict = {"a": ([], []), "b": ([], []), "stepped": [], "negative": []}
     with harness.WineSession() as s:
         exe = qz.install_program(s)
@@ -156,10 +182,12 @@ def measure(clicks: int) -> dict:
         s.reg_add(qz.SETTINGS_KEY, "B4", "REG_DWORD", KEY_COMBO)
         s.reg_add(qz.SETTINGS_KEY, "B4_mod", "REG_DWORD", CTRL)
         s.reg_add(qz.SETTINGS_KEY, "B4_skey", "REG_DWORD", SCAN_C)
-        target = s.start_target(title="QZ Latency Target", pos=(40, 40), size=(420, 300))
         s.start(exe, "/hide")
         harness.poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(s)),
                      harness.WINDOW, "the property window, titled and hidden")
+        # After the program: the target's hook is the newest, called before the program's.
+        target = s.start_target(title="QZ Latency Target", pos=(40, 40), size=(420, 300),
+                                ll_hook=True)
         # A left click (never remapped here) gives the target the focus.
         s.click(*target.client_point(10, 10))
         harness.poll(lambda: any(r.get("text") == "QZ Latency Target"
@@ -178,9 +206,9 @@ def measure(clicks: int) -> dict:
                     if abs(step) > CLOCK_STEP_NS:
                         found["stepped"].append(f"{kind}: realtime clock moved {step / 1e6:+.3f} "
                                                 "ms against the monotonic one")
-                    elif press < 0 or release < 0:
-                        found["negative"].append(f"{kind}: press {press:+.3f} ms, release "
-                                                 f"{release:+.3f} ms")
+                    elif min(press + release) < 0:
+                        found["negative"].append(f"{kind}: press {press[0]:+.3f} ms, release "
+                                                 f"{release[0]:+.3f} ms")
                     else:
                         found[kind][0].append(press)
                         found[kind][1].append(release)
@@ -193,20 +221,28 @@ def measure(clicks: int) -> dict:
     return found
 
 
+STAGES = ((0, "X {} -> target"), (1, "X {} -> hooks"), (2, "hooks -> target, {}"))
+
+
 def rows_for(found: dict) -> list:
     rows = []
     n = len(found["a"][0])
     for index, what in ((0, "press"), (1, "release")):
-        a, b = found["a"][index], found["b"][index]
-        for stat, fn, bar in (("median", median, 1.0), ("p99", lambda v: percentile(v, 99), 2.0)):
-            va, vb = fn(a), fn(b)
-            ours = what == "press"  # the bars are for the press; the release is shown beside
-            rows.append(Row("latency", f"X {what} -> target, {stat} of {n}", f"{vb:.3f} ms",
-                            f"{va:.3f} ms", f"{vb - va:+.3f} ms",
-                            f"b-a < {bar:g} ms" if ours else "",
-                            verdict(vb - va < bar) if ours else ""))
-    rows.append(Row("latency", f"X press -> target, slowest of {n}", f"{max(found['b'][0]):.3f} ms",
-                    f"{max(found['a'][0]):.3f} ms"))
+        for stage, label in STAGES:
+            a = [click[stage] for click in found["a"][index]]
+            b = [click[stage] for click in found["b"][index]]
+            for stat, fn, bar in (("median", median, 1.0),
+                                  ("p99", lambda v: percentile(v, 99), 2.0)):
+                va, vb = fn(a), fn(b)
+                # The bars are for the press, whole and after the hooks; the rest is shown beside.
+                barred = what == "press" and stage != 1
+                rows.append(Row("latency", f"{label.format(what)}, {stat} of {n}", f"{vb:.3f} ms",
+                                f"{va:.3f} ms", f"{vb - va:+.3f} ms",
+                                f"b-a < {bar:g} ms" if barred else "",
+                                verdict(vb - va < bar) if barred else ""))
+    rows.append(Row("latency", f"X press -> target, slowest of {n}",
+                    f"{max(c[0] for c in found['b'][0]):.3f} ms",
+                    f"{max(c[0] for c in found['a'][0]):.3f} ms"))
     return rows
 
 
@@ -220,7 +256,8 @@ def main() -> int:
     results = Results(rows_for(found), [
         "latency: figure = (b) Button 4th remapped to Ctrl+C, X press -> WM_KEYDOWN of C "
         "(release: -> WM_KEYUP of C); baseline = (a) Button 5th unmapped, X press -> "
-        "WM_XBUTTONDOWN; a and b alternate in one run",
+        "WM_XBUTTONDOWN; a and b alternate in one run; \"hooks\": the target's own low-level "
+        "hook, called before the program's, stamps the button event",
         "clocks: host time.time_ns() (CLOCK_REALTIME) just before XTestFakeButtonEvent; the "
         "target's GetSystemTimePreciseAsFileTime, which Wine reads from the same CLOCK_REALTIME",
         f"discarded: {len(found['stepped'])} clicks across a step of the realtime clock, "

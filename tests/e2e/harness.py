@@ -709,7 +709,8 @@ class WineSession:
     def start_target(self, exe: Optional[str] = None, title: str = "QZ Target",
                      window_class: Optional[str] = None, pos: tuple[int, int] = (100, 100),
                      size: tuple[int, int] = (400, 300), hscroll: bool = False,
-                     hscroll_control: bool = False, log_moves: bool = False) -> Target:
+                     hscroll_control: bool = False, log_moves: bool = False,
+                     ll_hook: bool = False) -> Target:
         """Starts qz_target.exe and waits until its window is shown and has logged READY."""
         exe = exe or target_exe()
         self._count += 1
@@ -724,6 +725,8 @@ class WineSession:
             args.append("--hscroll-control")
         if log_moves:
             args.append("--log-moves")
+        if ll_hook:
+            args.append("--ll-hook")
         program = self.start(exe, *args)
         log = TargetLog(log_path)
         poll(lambda: log.find("READY") or not program.running(), WINDOW,

@@ -2,12 +2,14 @@
 // message, for the end-to-end tests. Usage:
 //
 //   qz_target.exe --log PATH [--title TEXT] [--class NAME] [--pos X,Y] [--size W,H]
-//                 [--hscroll] [--hscroll-control] [--log-moves]
+//                 [--hscroll] [--hscroll-control] [--log-moves] [--ll-hook]
 //
 //   --size             client area size (default 400,300); --pos: window position (default 100,100)
 //   --hscroll          the window gets a standard horizontal scroll bar (WS_HSCROLL)
 //   --hscroll-control  the window gets a horizontal scroll bar control as a child along its bottom
 //   --log-moves        also log WM_MOUSEMOVE (off by default: moves would flood the log)
+//   --ll-hook          a thread of its own installs a low-level mouse hook and logs every button
+//                      event it is shown (installed last, it is called before earlier hooks)
 //
 // Each line is "<time> <EVENT> name=value ...", where <time> is GetSystemTimePreciseAsFileTime
 // (100-ns units since 1601, the same realtime clock the host reads) taken on receipt. Every line
@@ -22,6 +24,7 @@
 //   MOUSEWHEEL|MOUSEHWHEEL delta= x= y= keys= extra=
 //   HSCROLL|VSCROLL code= pos= lparam=    SIZE type= w= h= client=L,T,R,B
 //   ACTIVATE state= minimized=    SYSCOMMAND code=    CLOSE    EXIT    [MOUSEMOVE x= y= ...]
+//   [LLHOOK msg= data= flags= extra=]   (the hook's message, mouseData, flags, dwExtraInfo)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -103,6 +107,7 @@ struct Options {
   bool hscroll = false;
   bool hscroll_control = false;
   bool log_moves = false;
+  bool ll_hook = false;
 };
 
 bool ParsePair(const wchar_t* text, int& a, int& b) {
@@ -137,6 +142,8 @@ bool ParseOptions(const ArgVector& args, Options& options) {
       options.hscroll_control = true;
     } else if (arg == L"--log-moves") {
       options.log_moves = true;
+    } else if (arg == L"--ll-hook") {
+      options.ll_hook = true;
     } else {
       return false;
     }
@@ -155,7 +162,8 @@ class Target {
  public:
   Target(const Options& options, HANDLE log) : options_(options), log_(log) {}
 
-  // Writes "<time> <event> <fields>\n"; the time is taken before anything else.
+  // Writes "<time> <event> <fields>\n"; the time is taken before anything else. The window's
+  // thread and the hook's thread both log: one line is written at a time.
   void Log(const char* event, const char* format = "", ...) {
     const std::uint64_t now = PreciseNow();
     char line[512];
@@ -172,6 +180,7 @@ class Target {
     if (used < 0) return;
     if (used > static_cast<int>(sizeof(line)) - 2) used = static_cast<int>(sizeof(line)) - 2;
     line[used++] = '\n';
+    const std::lock_guard<std::mutex> hold(log_mutex_);
     DWORD written = 0;
     WriteFile(log_, line, static_cast<DWORD>(used), &written, nullptr);
   }
@@ -218,6 +227,7 @@ class Target {
 
   Options options_;
   HANDLE log_;
+  std::mutex log_mutex_;
   HWND scroll_control_ = nullptr;  // child of hwnd_, destroyed with it
 };
 
@@ -399,6 +409,31 @@ LRESULT Target::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+Target* g_hook_target = nullptr;
+
+LRESULT CALLBACK LowLevelMouseProc(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && wp != WM_MOUSEMOVE) {
+    const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lp);
+    g_hook_target->Log("LLHOOK", "msg=0x%04x data=0x%08lx flags=0x%lx extra=0x%llx",
+                       static_cast<unsigned>(wp), static_cast<unsigned long>(info->mouseData),
+                       static_cast<unsigned long>(info->flags),
+                       static_cast<unsigned long long>(info->dwExtraInfo));
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The hook's thread: installs the hook, then runs the message loop the system calls it from,
+// until the process ends.
+DWORD WINAPI HookThread(void* ready) {
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, LowLevelMouseProc, GetModuleHandleW(nullptr), 0);
+  SetEvent(static_cast<HANDLE>(ready));
+  if (hook == nullptr) return 1;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  UnhookWindowsHookEx(hook);
+  return 0;
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* target = static_cast<Target*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -422,6 +457,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!log.valid()) return 3;
 
   Target target(options, log.get());
+  if (options.ll_hook) {
+    // READY is logged only once the hook is in place.
+    g_hook_target = &target;
+    const KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const KernelHandle thread(CreateThread(nullptr, 0, HookThread, ready.get(), 0, nullptr));
+    if (!ready.valid() || !thread.valid()) return 6;
+    WaitForSingleObject(ready.get(), INFINITE);
+  }
   const WindowClass window_class(instance, options.class_name, WindowProc);
   if (!window_class.valid()) return 4;
 
