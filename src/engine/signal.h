@@ -8,8 +8,10 @@ namespace qz {
 
 // Auto-reset semantics: a Raise() while nobody waits is kept until the next Wait(), and
 // several raises before a Wait() wake it once. The worker therefore drains its work after every
-// wake-up and never loses a request that came while it was busy. Close() ends all waiting for
-// good: Wait() returns false from then on.
+// wake-up and never loses a request that came while it was busy. A Wait() may also return once
+// without a new raise (the platform's signal looks once more after its deferred reset): a
+// drained worker then finds nothing to do. Close() ends all waiting for good: Wait() returns
+// false from then on.
 class Signal {
  public:
   virtual ~Signal() = default;

@@ -197,9 +197,14 @@ void EventSignal::Raise() {
 
 bool EventSignal::Wait() {
   if (!event_ || closed_.load(std::memory_order_acquire)) return false;
+  if (reset_owed_) {
+    reset_owed_ = false;
+    ::ResetEvent(event_.get());
+    return true;  // the look after the reset
+  }
   if (::WaitForSingleObject(event_.get(), INFINITE) != WAIT_OBJECT_0) return false;
   if (closed_.load(std::memory_order_acquire)) return false;
-  ::ResetEvent(event_.get());
+  reset_owed_ = true;
   return true;
 }
 

@@ -71,9 +71,12 @@ class PostedUiRequests final : public UiRequests {
   UINT message_;
 };
 
-// A wake-up on a named event. Raise sets the event (never a pulse); Wait waits for it and resets
-// it before the waiter looks for work, so a raise is never lost, whether the event was created
-// with manual or automatic reset.
+// A wake-up on a named event. Raise sets the event (never a pulse). Wait returns as soon as the
+// event is set and leaves the reset for its next call, so the work that woke the waiter starts
+// without that round trip to the system: the next Wait resets the event and returns at once for
+// one more look, which finds whatever came before the reset; whatever comes after it sets the
+// event again. A raise is never lost, whether the event was created with manual or automatic
+// reset; each wake-up is followed by one look that may find nothing.
 class EventSignal final : public Signal {
  public:
   explicit EventSignal(const wchar_t* name);
@@ -84,6 +87,7 @@ class EventSignal final : public Signal {
  private:
   winfx::UniqueHandle event_;
   std::atomic<bool> closed_{false};
+  bool reset_owed_ = false;  // the waiter's own: the last Wait returned on a set event
 };
 
 }  // namespace qz::engine::win32
