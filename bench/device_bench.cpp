@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "device/gmlib.h"
 #include "device/power_level.h"
 #include "device/transport.h"
@@ -35,15 +36,7 @@ using device::kFeatureLength;
 using device::kOk;
 using device::Request;
 
-// The 99th percentile of the repetitions' figures, by nearest rank (with fewer than 100
-// repetitions it is the largest).
-double P99(const std::vector<double>& values) {
-  if (values.empty()) return 0.0;
-  std::vector<double> sorted(values);
-  std::sort(sorted.begin(), sorted.end());
-  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-  return sorted[std::max<std::size_t>(rank, 1) - 1];
-}
+using bench::P99;
 
 // Registers a benchmark with the p99 statistic, in microseconds.
 #define QZ_BENCHMARK(fn) \

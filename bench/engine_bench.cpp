@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_stats.h"
 #include "engine/engine.h"
 #include "engine/hook_watch.h"
 #include "engine/win_codes.h"
@@ -43,15 +44,7 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace qz {
 namespace {
 
-// The 99th percentile of the repetitions' figures, by nearest rank (with fewer than 100
-// repetitions it is the largest).
-double P99(const std::vector<double>& values) {
-  if (values.empty()) return 0.0;
-  std::vector<double> sorted(values);
-  std::sort(sorted.begin(), sorted.end());
-  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-  return sorted[std::max<std::size_t>(rank, 1) - 1];
-}
+using bench::P99;
 
 // Registers a benchmark with the p99 statistic.
 #define QZ_BENCHMARK(fn) BENCHMARK(fn)->ComputeStatistics("p99", &P99)
