@@ -5,17 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "common/geometry.h"
+
 namespace qz {
 
 // A window handle's value; 0 is no window.
 using WindowId = std::uintptr_t;
 inline constexpr WindowId kNoWindow = 0;
-
-struct Point {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
 
 // Questions about the desktop's windows. None of them waits on the application that owns a
 // window. A question about no window, or one that fails, gives the empty answer (kNoWindow,

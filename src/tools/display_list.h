@@ -7,38 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "common/geometry.h"
+
 namespace qz::tools {
-
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-// Left and top inside, right and bottom just outside, as the platform's rectangles.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  static Rect FromSize(Point origin, Size size) {
-    return {origin.x, origin.y, origin.x + size.width, origin.y + size.height};
-  }
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool empty() const { return right <= left || bottom <= top; }
-  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-Rect Intersect(const Rect& a, const Rect& b);
 
 // 0xAARRGGBB.
 struct Argb {

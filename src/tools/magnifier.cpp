@@ -23,12 +23,12 @@ DisplayList MagnifierFrame(Size client, Point pointer, const Rect& screen) {
 
   const Rect kept_screen = Rect::FromSize({g.source.left, g.source.top}, g.kept);
   const Rect visible = Intersect(kept_screen, screen);
-  if (!visible.empty()) {
+  if (!visible.Empty()) {
     list.push_back(CaptureScreenOp{Surface::kCaptureBuffer,
                                    visible,
                                    {visible.left - g.source.left, visible.top - g.source.top}});
   }
-  list.push_back(PointerOp{Surface::kCaptureBuffer, {g.source.width() / 2, g.source.height() / 2}});
+  list.push_back(PointerOp{Surface::kCaptureBuffer, {g.source.Width() / 2, g.source.Height() / 2}});
   list.push_back(CopyOp{Surface::kCaptureBuffer, Surface::kWindow, kept_buffer, g.destination});
 
   // Beyond twice the buffer's size the window would keep stale pixels.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/geometry.h"
+#include "common/geometry.h"
 #include "ui/scene.h"
 
 namespace qz::ui {

@@ -15,7 +15,7 @@
 
 #include "settings/assignment.h"
 #include "ui/controls.h"
-#include "ui/geometry.h"
+#include "common/geometry.h"
 #include "ui/scene.h"
 
 namespace qz::ui {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "ui/geometry.h"
+#include "common/geometry.h"
 
 namespace qz::ui {
 
@@ -40,11 +40,6 @@ struct FontSpec {
 inline constexpr FontSpec kNumberFont{};
 
 // Top-left corners of the five marker discs on the picture, by row.
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
 inline constexpr std::array<Point, 5> kButtonMarkers = {
     Point{68, 52}, Point{148, 52}, Point{112, 82}, Point{22, 117}, Point{30, 152}};
 

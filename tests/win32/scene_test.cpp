@@ -18,12 +18,14 @@
 #include "ui/win32/scene_gdiplus.h"
 #include "winfx/handles.h"
 
-namespace qz::ui {
-
+// In the namespace of Rect, where GoogleTest looks for it.
+namespace qz {
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
 }
+}  // namespace qz
 
+namespace qz::ui {
 namespace win32 {
 namespace {
 

@@ -30,8 +30,8 @@ void DrawImage(HDC dc, const ImageOp& op, const GdiResources& res) {
   const Size size = res.image_sizes[index];
   // Only the part `source` may show: clip to where it lands, draw the whole image shifted.
   const int saved = ::SaveDC(dc);
-  ::IntersectClipRect(dc, op.at.x, op.at.y, op.at.x + op.source.width(),
-                      op.at.y + op.source.height());
+  ::IntersectClipRect(dc, op.at.x, op.at.y, op.at.x + op.source.Width(),
+                      op.at.y + op.source.Height());
   ::DrawIconEx(dc, op.at.x - op.source.left, op.at.y - op.source.top, icon, size.width, size.height,
                0, nullptr, DI_NORMAL);
   ::RestoreDC(dc, saved);
@@ -40,13 +40,13 @@ void DrawImage(HDC dc, const ImageOp& op, const GdiResources& res) {
 void Copy(HDC to, HDC from, const CopyOp& op) {
   const Rect& s = op.source;
   const Rect& d = op.destination;
-  if (s.width() == d.width() && s.height() == d.height()) {
-    ::BitBlt(to, d.left, d.top, d.width(), d.height(), from, s.left, s.top, SRCCOPY);
+  if (s.Width() == d.Width() && s.Height() == d.Height()) {
+    ::BitBlt(to, d.left, d.top, d.Width(), d.Height(), from, s.left, s.top, SRCCOPY);
     return;
   }
   // Each source pixel becomes a block: no smoothing.
   const int old_mode = ::SetStretchBltMode(to, COLORONCOLOR);
-  ::StretchBlt(to, d.left, d.top, d.width(), d.height(), from, s.left, s.top, s.width(), s.height(),
+  ::StretchBlt(to, d.left, d.top, d.Width(), d.Height(), from, s.left, s.top, s.Width(), s.Height(),
                SRCCOPY);
   ::SetStretchBltMode(to, old_mode);
 }
@@ -54,7 +54,7 @@ void Copy(HDC to, HDC from, const CopyOp& op) {
 void CaptureScreen(HDC dc, const CaptureScreenOp& op) {
   BorrowedDc screen(nullptr);
   if (!screen.get()) return;
-  ::BitBlt(dc, op.at.x, op.at.y, op.screen.width(), op.screen.height(), screen.get(),
+  ::BitBlt(dc, op.at.x, op.at.y, op.screen.Width(), op.screen.Height(), screen.get(),
            op.screen.left, op.screen.top, SRCCOPY);
 }
 

@@ -6,9 +6,16 @@
 #include <ostream>
 #include <string>
 
+// Readable failure messages for the display-list commands. Each printer sits in the namespace of
+// its type, where GoogleTest looks for it.
+namespace qz {
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+}  // namespace qz
+
 namespace qz::ui {
 
-// Readable failure messages for the display-list commands.
 namespace {
 std::string Hex(Argb a) {
   char out[16];
@@ -16,9 +23,6 @@ std::string Hex(Argb a) {
   return out;
 }
 }  // namespace
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
-}
 void PrintTo(const FillRect& f, std::ostream* os) {
   *os << "FillRect ";
   PrintTo(f.rect, os);
