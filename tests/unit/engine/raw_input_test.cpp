@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,12 +128,12 @@ std::vector<std::uint8_t> MouseRecord(std::uint16_t flags, std::int16_t data, st
 
 std::vector<std::uint8_t> HidRecord(std::uint32_t report_size, std::uint32_t count,
                                     const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> r(raw_layout::kHidDataOffset, 0);
+  std::vector<std::uint8_t> r(raw_layout::kHidDataOffset + data.size(), 0);
   const std::uint32_t type = kRimTypeHid;
   std::memcpy(r.data() + raw_layout::kTypeOffset, &type, 4);
   std::memcpy(r.data() + raw_layout::kHidSizeOffset, &report_size, 4);
   std::memcpy(r.data() + raw_layout::kHidCountOffset, &count, 4);
-  r.insert(r.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), r.begin() + raw_layout::kHidDataOffset);
   return r;
 }
 
