@@ -9,7 +9,7 @@
 #   3. and 4. idle CPU and wake-ups, start-up time and peak memory against
 #      bench/baseline/baseline_tray.exe (bench/e2e_footprint.py).
 # These are measurements, not tests: the script ends with 0 whether or not every bar is met.
-# Usage: scripts/bench.sh            (all; about seven minutes)
+# Usage: scripts/bench.sh            (all; about eight minutes)
 #        scripts/bench.sh --native   (the hot paths and the device link only, no Wine)
 # Build folders: $QZ_BENCH_NATIVE_BUILD (build/perf) and $QZ_BENCH_WIN_BUILD (build/perf-win);
 # the results (JSON) go to $QZ_BENCH_OUT (build/perf/bench-results).
