@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
 #include "settings/assignment.h"
 #include "ui/controls.h"
-#include "common/geometry.h"
 #include "ui/scene.h"
 
 namespace qz::ui {
