@@ -7,6 +7,9 @@
 #   qz_wine_env_desktop [NAME [WxH]]
 #                              every program of the prefix opens its windows in one Wine
 #                              virtual desktop with a taskbar (default qz, 1024x768)
+#   qz_wine_env_vmouse TOOL INF
+#                              installs the tests' virtual mouse (tests/vmouse) in the prefix
+#                              with its tool qz_vmouse.exe
 #   qz_wine PROGRAM [ARGS...]  runs a program in the prefix; returns its exit code
 #   qz_wine_env_stop           ends every process of the prefix (wineserver -k, then SIGKILL by
 #                              id), stops the Xvfb by id, removes the folder; safe to call twice
@@ -140,6 +143,16 @@ qz_wine_env_desktop() {
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops\\%s]\r\n"EnableShell"=dword:00000001\r\n' "$name"
   } >"$QZ_WINE_ROOT/desktop.reg"
   qz__regedit "$QZ_WINE_ROOT/desktop.reg"
+}
+
+qz_wine_env_vmouse() {
+  # Wine starts a driver installed into a prefix only in a wineserver session begun after the
+  # prefix was made: let the first one end (it lingers a few seconds after its last program).
+  timeout 60 wineserver -w {QZ_WATCHDOG_FD}>&- || return 1
+  timeout 60 wine "$1" install "$2" >"$QZ_WINE_ROOT/vmouse.log" 2>&1 {QZ_WATCHDOG_FD}>&- || {
+    echo "wine-env: the virtual mouse did not install: $(tail -n 5 "$QZ_WINE_ROOT/vmouse.log")" >&2
+    return 1
+  }
 }
 
 qz_wine() {
