@@ -14,8 +14,9 @@ cmake --build build/win --target qzmouse
 out="$root/build/run"
 mkdir -p "$out"
 export WINEPREFIX="$out/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# The project's one Wine environment, as the tests have it.
+while IFS= read -r line; do export "${line?}"; done < <(bash scripts/wine-prefix.sh env)
+unset WINEARCH WINESERVER WINEDLLPATH
 
 pids=()
 cleanup() {
@@ -33,18 +34,12 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ ! -f "$WINEPREFIX/.qz-prefix-made" ]; then
   echo "run: creating the Wine prefix (first run only)"
-  wineboot -i >/dev/null 2>&1
-  for face in Arial Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "MS Sans Serif" "Lucida Sans"; do
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Liberation Sans" /f >/dev/null 2>&1
-  done
-  # The about box's Chinese texts: link a CJK font to the UI font, as Windows does.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v "Liberation Sans" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
-  # Wine draws the caption buttons with Marlett: give the prefix Wine's own fonts.
-  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  wineserver -w
+  rm -rf "$WINEPREFIX"
+  bash scripts/wine-prefix.sh make
+  bash scripts/wine-prefix.sh desktop qzmouse 1024x768
+  touch "$WINEPREFIX/.qz-prefix-made"
 fi
 
 cp build/win/src/program/qzmouse.exe "$out/qzmouse.exe"

@@ -79,8 +79,12 @@ if [ -z "${QZ_TEST_QUICK:-}" ]; then
   failed=$((failed + $(grep -c '^fuzz .*: FAIL' build/fuzz-smoke.log)))
 fi
 if build windows build/win -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"; then
-  # Wine tests share one machine's X server and wineserver: run them one at a time.
+  # Wine tests share one machine's X server and wineserver: run them one at a time. The
+  # end-to-end tests make one prefix for the run and copy it for each test file.
+  QZ_E2E_PREFIX_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/qz-e2e-template-XXXXXX")
+  export QZ_E2E_PREFIX_TEMPLATE
   run_ctest "Win32 and end-to-end tests under Wine" build/win -j 1
+  rm -rf "$QZ_E2E_PREFIX_TEMPLATE"
 fi
 
 echo

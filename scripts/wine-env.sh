@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # A throw-away Wine environment for running Windows programs of this project. Source it, then:
 #
-#   qz_wine_env_start          a fresh 64-bit prefix in a temporary folder (wineboot -i, no
-#                              mono/gecko prompts, Windows font families mapped to Liberation
-#                              Sans) and, when $DISPLAY is empty, an Xvfb of its own
+#   qz_wine_env_start          a fresh 64-bit prefix in a temporary folder, made by
+#                              wine-prefix.sh (the project's one Wine environment) and, when
+#                              $DISPLAY is empty, an Xvfb of its own
 #   qz_wine_env_desktop [NAME [WxH]]
 #                              every program of the prefix opens its windows in one Wine
 #                              virtual desktop with a taskbar (default qz, 1024x768)
@@ -17,9 +17,8 @@
 # If the sourcing shell dies without calling qz_wine_env_stop (killed by a test timeout, say), a
 # detached watchdog notices its pipe close and does the same cleanup.
 #
-# The end-to-end tests' Python harness (tests/e2e/harness.py) builds the same environment.
-
-QZ_WINE_FONT_FAMILIES=("Arial" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif")
+# The end-to-end tests' Python harness (tests/e2e/harness.py) and scripts/run.sh make their
+# prefixes with wine-prefix.sh too.
 
 # Polls a command until it succeeds, at most $1 seconds; $2 names what it waits for.
 qz__poll() {
@@ -107,53 +106,22 @@ qz_wine_env_start() {
   fi
 
   export WINEPREFIX=$QZ_WINE_ROOT/prefix
-  export WINEDEBUG=-all
-  # No mono/gecko install prompts, no menu entries written to the host.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  unset WINEARCH WINESERVER
-
-  if ! timeout 300 wineboot -i >"$QZ_WINE_ROOT/wineboot.log" 2>&1 {QZ_WATCHDOG_FD}>&-; then
-    echo "wine-env: wineboot -i failed: $(tail -n 5 "$QZ_WINE_ROOT/wineboot.log")" >&2
+  local line
+  while IFS= read -r line; do export "${line?}"; done < <(bash "$here/wine-prefix.sh" env)
+  unset WINEARCH WINESERVER WINEDLLPATH
+  if ! bash "$here/wine-prefix.sh" make >"$QZ_WINE_ROOT/wineboot.log" 2>&1 {QZ_WATCHDOG_FD}>&-; then
+    echo "wine-env: making the prefix failed: $(tail -n 5 "$QZ_WINE_ROOT/wineboot.log")" >&2
     return 1
   fi
-  # Wine's own fonts (Marlett draws the caption buttons) are not found where this Wine looks
-  # for them: give them to the prefix.
-  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  local family
-  {
-    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    for family in "${QZ_WINE_FONT_FAMILIES[@]}"; do
-      printf '"%s"="Liberation Sans"\r\n' "$family"
-    done
-  } >"$QZ_WINE_ROOT/fonts.reg"
-  qz__regedit "$QZ_WINE_ROOT/fonts.reg"
 }
 
-qz__regedit() {
-  timeout 120 wine regedit /S "Z:${1//\//\\}" >/dev/null 2>&1 {QZ_WATCHDOG_FD}>&-
+qz__prefix_script() {
+  bash "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-prefix.sh" "$@" {QZ_WATCHDOG_FD}>&-
 }
 
-qz_wine_env_desktop() {
-  local name=${1:-qz} size=${2:-1024x768}
-  # EnableShell: a taskbar with a notification area (by default only a desktop named "shell"
-  # has one).
-  {
-    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="%s"\r\n\r\n' "$name"
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"%s"="%s"\r\n\r\n' "$name" "$size"
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops\\%s]\r\n"EnableShell"=dword:00000001\r\n' "$name"
-  } >"$QZ_WINE_ROOT/desktop.reg"
-  qz__regedit "$QZ_WINE_ROOT/desktop.reg"
-}
+qz_wine_env_desktop() { qz__prefix_script desktop "${1:-qz}" "${2:-1024x768}"; }
 
-qz_wine_env_vmouse() {
-  # Wine starts a driver installed into a prefix only in a wineserver session begun after the
-  # prefix was made: let the first one end (it lingers a few seconds after its last program).
-  timeout 60 wineserver -w {QZ_WATCHDOG_FD}>&- || return 1
-  timeout 60 wine "$1" install "$2" >"$QZ_WINE_ROOT/vmouse.log" 2>&1 {QZ_WATCHDOG_FD}>&- || {
-    echo "wine-env: the virtual mouse did not install: $(tail -n 5 "$QZ_WINE_ROOT/vmouse.log")" >&2
-    return 1
-  }
-}
+qz_wine_env_vmouse() { qz__prefix_script vmouse "$1" "$2"; }
 
 qz_wine() {
   wine "$@" {QZ_WATCHDOG_FD}>&-

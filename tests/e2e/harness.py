@@ -3,8 +3,11 @@
 A `WineSession` owns, for its lifetime:
   - its own Xvfb (a free display, chosen by Xvfb itself through -displayfd, so two sessions
     started at the same moment never race for a display number),
-  - a fresh 64-bit Wine prefix in a temporary folder (wineboot -i, no mono/gecko prompts, the
-    Windows font families mapped to Liberation Sans, every program placed in one virtual desktop),
+  - a fresh 64-bit Wine prefix in a temporary folder, made by scripts/wine-prefix.sh (the one
+    Wine environment of the project: no mono/gecko prompts, the Windows font families mapped to
+    Liberation Sans, every program placed in one virtual desktop) with the tests' virtual mouse
+    installed (tests/vmouse); with $QZ_E2E_PREFIX_TEMPLATE set (scripts/test.sh sets it), the
+    first session of a test run prepares the prefix there and every session copies it,
   - the virtual desktop "qz" (explorer /desktop=qz,1024x768), which covers the whole X screen, so
     that X root coordinates are Windows screen coordinates,
   - every program it starts in that desktop.
@@ -14,7 +17,8 @@ process still carrying the prefix, stops Xvfb and removes its folders.
 
 Every wait is a bounded poll that fails with `HarnessError` (an AssertionError, so unittest
 reports a timed-out expectation as a failure) naming what it waited for. A session costs a prefix
-(15 to 20 s here): open one per test file (setUpModule / tearDownModule).
+(15 to 20 s here to make, about 2 s to copy): open one per test file (setUpModule /
+tearDownModule).
 
     with WineSession() as s:
         target = s.start_target(title="QZ Target")          # qz_target.exe, waits for READY
@@ -52,14 +56,9 @@ from dataclasses import dataclass, field
 from typing import Callable, Iterable, Optional, TypeVar
 
 SCREEN = (1024, 768)
+WINE_PREFIX_SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "scripts", "wine-prefix.sh")
 DESKTOP = "qz"
-# Families the Windows dialogs and GDI+ ask for; a fresh prefix has none of them.
-FONT_FAMILIES = ("Arial", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif")
-FONT_REPLACEMENT = "Liberation Sans"
-WINE_FONTS = "/usr/share/wine/fonts"
-CJK_FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
-CJK_FONT_LINK = "wqy-microhei.ttc,WenQuanYi Micro Hei"
-FONT_LINK_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
 FILETIME_UNIX_EPOCH = 116444736000000000  # 1970-01-01 in 100-ns units since 1601
 
 # Upper bounds, in seconds. They are generous because the machine is small and shared: a passing
@@ -452,6 +451,30 @@ class Program:
         return (_read(self.output_path) or b"").decode(errors="replace")
 
 
+class VirtualMouse:
+    """The tests' virtual mouse (tests/vmouse) as qz_vmouse.exe serves it: one command a line
+    ("buttons 20", "emit 1 11 0 4 20", "busy on", "never-answer on", "garbage on", "unplug",
+    "plug"), each answered "ok" or "failed"."""
+
+    def __init__(self, program: Program) -> None:
+        self.program = program
+
+    def _answers(self) -> list[str]:
+        return [w for w in self.program.output().split() if w in ("ok", "failed")]
+
+    def command(self, line: str, timeout: float = PROCESS_CHANGE) -> None:
+        before = len(self._answers())
+        self.program.popen.stdin.write(line.encode() + b"\n")
+        self.program.popen.stdin.flush()
+        answers = poll(lambda: self._answers()[before:], timeout, f"the virtual mouse: {line}")
+        if answers[0] != "ok":
+            raise HarnessError(f"the virtual mouse failed: {line}")
+
+    def buttons(self, mask: int) -> None:
+        """The vendor button report (1, 18, 0, 4, mask): Button 6th is bit 0x20."""
+        self.command(f"buttons {mask:x}")
+
+
 class Target:
     """A running qz_target.exe: its program, its log and the geometry from its READY line."""
 
@@ -626,38 +649,56 @@ class WineSession:
         env = dict(os.environ)
         for name in ("WINESERVER", "WINEARCH", "WINEDLLPATH"):
             env.pop(name, None)
-        env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                   # No mono/gecko install prompts, no menu entries written to the host.
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", LC_ALL="C.UTF-8")
+        env.update(wine_variables())
+        env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, LC_ALL="C.UTF-8")
         self.env = env
         self._reaper.tell(prefix=self.prefix, env=env)
-        self.wine_run(["wineboot", "-i"], timeout=WINEBOOT, what="wineboot -i")
-        # Wine's own fonts (Marlett draws the caption buttons) are not found where this Wine
-        # looks for them: give them to the prefix.
-        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
-        for name in sorted(os.listdir(WINE_FONTS)) if os.path.isdir(WINE_FONTS) else []:
-            if name.endswith(".ttf"):
-                shutil.copy(os.path.join(WINE_FONTS, name), fonts)
-        # One registry import: the font families, and the virtual desktop every program of this
-        # prefix opens its windows in.
-        lines = ["REGEDIT4", "", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
-        lines += [f'"{family}"="{FONT_REPLACEMENT}"' for family in FONT_FAMILIES]
-        lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", f'"Desktop"="{self.desktop}"']
-        lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]",
-                  f'"{self.desktop}"="{self.screen[0]}x{self.screen[1]}"']
-        # The desktop gets a taskbar with a notification area (Wine gives one by default only
-        # to a desktop named "shell").
-        lines += ["", rf"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops\{self.desktop}]",
-                  '"EnableShell"=dword:00000001', ""]
-        reg_file = os.path.join(self.work, "setup.reg")
-        with open(reg_file, "w", encoding="ascii", newline="\r\n") as f:
-            f.write("\n".join(lines))
-        self.wine_run(["wine", "regedit", "/S", windows_path(reg_file)], what="regedit /S")
-        # Glyphs the replacement lacks (the about box's Chinese texts) come from a CJK font, as
-        # Windows links its UI font to one.
-        if os.path.exists(CJK_FONT_FILE):
-            self.wine_run(["wine", "reg", "add", FONT_LINK_KEY, "/v", FONT_REPLACEMENT, "/t",
-                           "REG_MULTI_SZ", "/d", CJK_FONT_LINK, "/f"], what="reg add FontLink")
+        template_root = os.environ.get("QZ_E2E_PREFIX_TEMPLATE")
+        if template_root:
+            self._copy_template(template_root)
+        else:
+            self._prepare(self.prefix)
+
+    def _prepare(self, prefix: str) -> None:
+        """Makes a prefix of the project's one Wine environment (scripts/wine-prefix.sh), with
+        this session's virtual desktop and the virtual mouse installed."""
+        env = dict(self.env, WINEPREFIX=prefix)
+        steps = (["make"], ["desktop", self.desktop, f"{self.screen[0]}x{self.screen[1]}"],
+                 ["vmouse", vmouse_tool(), vmouse_inf()])
+        for step in steps:
+            try:
+                result = subprocess.run(["bash", WINE_PREFIX_SCRIPT, *step], env=env,
+                                        cwd=self.work, timeout=WINEBOOT, stdin=subprocess.DEVNULL,
+                                        capture_output=True)
+            except subprocess.TimeoutExpired:
+                raise HarnessError(f"timed out after {WINEBOOT} s making the prefix: "
+                                   f"{step[0]}") from None
+            if result.returncode != 0:
+                raise HarnessError(f"making the prefix failed at {step[0]}: "
+                                   f"{result.stderr.decode(errors='replace')[-500:]}")
+
+    def _copy_template(self, template_root: str) -> None:
+        """One prefix per test run: the first session of the run prepares it under
+        `template_root` (holding a lock there), and every session copies it."""
+        import fcntl
+
+        os.makedirs(template_root, exist_ok=True)
+        template = os.path.join(template_root, f"prefix-{self.desktop}-{self.screen[0]}x{self.screen[1]}")
+        with open(os.path.join(template_root, "lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not os.path.exists(os.path.join(template, ".complete")):
+                shutil.rmtree(template, ignore_errors=True)
+                self._reaper.tell(prefix=template, env=dict(self.env, WINEPREFIX=template))
+                try:
+                    self._prepare(template)
+                finally:
+                    _end_prefix(template, dict(self.env, WINEPREFIX=template), [])
+                    self._reaper.tell(prefix=self.prefix, env=self.env)
+                open(os.path.join(template, ".complete"), "w").close()
+        result = subprocess.run(["cp", "-a", template, self.prefix], capture_output=True,
+                                timeout=WINEBOOT)
+        if result.returncode != 0:
+            raise HarnessError(f"copying the prefix failed: {result.stderr.decode()[-500:]}")
 
     def _start_desktop(self) -> None:
         desktop = self.start_raw(
@@ -687,11 +728,11 @@ class WineSession:
                                f"{result.stderr.decode(errors='replace')[-500:]}")
         return result
 
-    def start_raw(self, argv: list[str], label: str) -> Program:
+    def start_raw(self, argv: list[str], label: str, stdin=subprocess.DEVNULL) -> Program:
         self._count += 1
         output_path = os.path.join(self.work, f"{self._count:02d}-{label}.out")
         with open(output_path, "wb") as output:
-            popen = subprocess.Popen(argv, env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
+            popen = subprocess.Popen(argv, env=self.env, cwd=self.work, stdin=stdin,
                                      stdout=output, stderr=subprocess.STDOUT)
         program = Program(popen, argv[1] if len(argv) > 1 else argv[0], output_path)
         self._programs.append(program)
@@ -705,6 +746,18 @@ class WineSession:
     def run(self, exe: str, *args: str, timeout: float = WINE_COMMAND) -> int:
         """Runs a Windows program inside the virtual desktop to its end; returns its exit code."""
         return self.start(exe, *args).wait(timeout)
+
+    def start_virtual_mouse(self) -> "VirtualMouse":
+        """Serves the prefix's virtual mouse (its firmware: the simulated mouse of the unit
+        tests) until the session ends, once it is present."""
+        program = self.start_raw(["wine", vmouse_tool(), "serve", vmouse_inf()], "vmouse",
+                                 stdin=subprocess.PIPE)
+        mouse = VirtualMouse(program)
+        poll(lambda: "ready" in program.output().split() or not program.running(), WINDOW,
+             "the virtual mouse's firmware to serve")
+        if not program.running():
+            raise HarnessError(f"qz_vmouse serve ended: {program.output()[-500:]}")
+        return mouse
 
     def start_target(self, exe: Optional[str] = None, title: str = "QZ Target",
                      window_class: Optional[str] = None, pos: tuple[int, int] = (100, 100),
@@ -904,6 +957,23 @@ def target_exe() -> str:
 def program_exe() -> str:
     """qzmouse.exe: $QZ_PROGRAM_EXE (ctest sets it), else the newest one under build/."""
     return built_exe("QZ_PROGRAM_EXE", "src/program/qzmouse.exe")
+
+
+def vmouse_tool() -> str:
+    """qz_vmouse.exe, the tool of the tests' virtual mouse (tests/vmouse)."""
+    return built_exe("QZ_VMOUSE_TOOL", "tests/vmouse/qz_vmouse.exe")
+
+
+def vmouse_inf() -> str:
+    """vmouse.inf beside the virtual mouse's driver."""
+    return windows_path(built_exe("QZ_VMOUSE_INF", "tests/vmouse/vmouse.inf"))
+
+
+def wine_variables() -> dict[str, str]:
+    """The Wine variables of the project's one Wine environment (scripts/wine-prefix.sh)."""
+    out = subprocess.run(["bash", WINE_PREFIX_SCRIPT, "env"], capture_output=True, check=True,
+                         timeout=30).stdout.decode()
+    return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
 
 
 def built_exe(variable: str, in_build: str) -> str:
