@@ -560,7 +560,7 @@ std::uint64_t Step(Rig& rig, FuzzedDataProvider& in) {
           ExchangeMs(2) + dev::kReaderStartGapMs + ExchangeMs(0) + dev::kOpenFailedPauseMs;
       const auto stopped =
           static_cast<std::uint64_t>(std::count(running.begin(), running.end(), true));
-      return stopped * dev::kStopAckLooks + refresh_bound + per_device * rig.devices;
+      return stopped * dev::kStopAckWaitMs + refresh_bound + per_device * rig.devices;
     }
     case 26:
       lib.set_reader_host(in.ConsumeBool() ? &rig.host : nullptr);

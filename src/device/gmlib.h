@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -57,7 +58,9 @@ inline constexpr int kReaderRunning = 1;
 inline constexpr int kReaderStopRequested = 2;
 inline constexpr int kReaderStopped = 3;
 
-inline constexpr int kStopAckLooks = 2000;  // re-arm waits this many 1 ms looks for a reader
+// Re-arm waits this long for a reader to acknowledge its stop, looking every millisecond: a
+// bound of elapsed time, since a 1 ms sleep may take a whole timer tick.
+inline constexpr int kStopAckWaitMs = 2000;
 inline constexpr int kReaderStartGapMs = 10;
 inline constexpr int kOpenFailedPauseMs = 2;
 inline constexpr int kEventQueueDepth = 64;
@@ -135,7 +138,9 @@ class gmlib {
 
   // --- Input reader and re-arm ---
   int read_input_report(int slot);
-  int wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int slot);
+  // The count of a completed read, else 0; `status` (optional) tells how the read ended.
+  int wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int slot,
+                HidRead::Status* status = nullptr);
   int stop_readers();
   int rearm_devices();
   // Gives a slot's reader its path and report length: 1, or 0 when the slot or the length
@@ -145,6 +150,9 @@ class gmlib {
   std::wstring reader_path(int slot) const;
   // The oldest event that a 12180 message of `slot` announced; false when none is waiting.
   bool take_input_event(int slot, InputEvent* event);
+  // Hands every event queued for `slot` to `sink`, oldest first, and returns how many: a 12180
+  // handled late, or inside a nested message loop, leaves no event behind for the next one.
+  int take_input_events(int slot, const std::function<void(const InputEvent&)>& sink);
 
   int reader_state(int slot) const;
   void set_reader_state(int slot, int state);

@@ -65,6 +65,7 @@ class Clock {
   virtual ~Clock() = default;
   virtual void sleep_ms(int ms) = 0;
   virtual std::uint64_t unix_seconds() = 0;  // seconds since 1970-01-01 UTC
+  virtual std::uint64_t elapsed_ms() = 0;    // a steady count of milliseconds, for bounds
 };
 
 using WindowHandle = std::uintptr_t;

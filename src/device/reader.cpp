@@ -56,6 +56,17 @@ bool gmlib::take_input_event(int slot, InputEvent* event) {
   return true;
 }
 
+int gmlib::take_input_events(int slot, const std::function<void(const InputEvent&)>& sink) {
+  int count = 0;
+  InputEvent event;
+  // One at a time, outside the lock: the sink may take its time.
+  while (take_input_event(slot, &event)) {
+    sink(event);
+    ++count;
+  }
+  return count;
+}
+
 int gmlib::read_input_report(int slot) {
   if (!valid(slot)) return 0;
   std::wstring path;
@@ -81,7 +92,15 @@ int gmlib::read_input_report(int slot) {
   std::array<std::uint8_t, kInputReportSize>& report = input_report_[slot];
   report[0] = kInputReportId;
   report[1] = 0;
-  const int count = wait_read(handle.get(), report.data(), length, slot);
+  HidRead::Status status = HidRead::kFailed;
+  const int count = wait_read(handle.get(), report.data(), length, slot, &status);
+  if (status == HidRead::kFailed) {
+    // A read that fails (at once, or as the device goes) ends the slot's reading until a path
+    // is set again, as an open that fails does: reopening and failing again without pause
+    // would flood the window's queue with 12181 messages.
+    std::lock_guard<std::mutex> hold(table_mutex_);
+    reader_path_[slot].clear();
+  }
 
   if (report[0] == kInputReportId && report[1] == kMarkerByte) {
     // The window gets a copy of the event, not the buffer that the next read overwrites:
@@ -110,7 +129,9 @@ int gmlib::read_input_report(int slot) {
   return 1;
 }
 
-int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int slot) {
+int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int slot,
+                     HidRead::Status* status) {
+  if (status != nullptr) *status = HidRead::kFailed;
   if (handle == nullptr || !valid(slot) || length < 1 || length > kInputReportSize) return 0;
   bool stop_requested;
   {
@@ -128,6 +149,7 @@ int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int sl
     std::lock_guard<std::mutex> hold(table_mutex_);
     reader_handle_[slot] = nullptr;
   }
+  if (status != nullptr) *status = read.status;
   return read.status == HidRead::kDone ? read.count : 0;
 }
 
@@ -147,7 +169,8 @@ int gmlib::rearm_devices() {
     if (!change_reader_state(s, kReaderRunning, kReaderStopRequested)) continue;
     stop_readers();
     // Bounded: a reader that does not acknowledge is given up and its slot left idle.
-    for (int look = 0; reader_state(s) != kReaderStopped && look < kStopAckLooks; ++look) {
+    const std::uint64_t asked = clock().elapsed_ms();
+    while (reader_state(s) != kReaderStopped && clock().elapsed_ms() - asked < kStopAckWaitMs) {
       clock().sleep_ms(1);
     }
     set_reader_state(s, kReaderIdle);

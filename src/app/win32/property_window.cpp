@@ -338,14 +338,6 @@ void CVelkor_TiltDlg::StopWaiters() {
 bool CVelkor_TiltDlg::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == hwnd() && msg->hwnd != nullptr) {
     if (msg->message == kCloseRequestMessage) ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
-    // A report of the mouse's own reader; another process can post this message too, so the
-    // slot is checked and only a report the reader queued is taken.
-    if (msg->message == kDeviceReportMessage && msg->wParam < kDeviceSlots && device_ && engine_) {
-      device::InputEvent event;
-      if (device_->lib.take_input_event(static_cast<int>(msg->wParam), &event)) {
-        engine_->OnDeviceReport(event.kind, event.value);
-      }
-    }
   }
   // Enter is the dialog's OK, which does nothing; it never clicks the OK button. An open
   // drop-down list still takes it, to close with the entry the user picked.
@@ -391,6 +383,18 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
   }
   if (msg == kTrayCallback) {
     OnTrayNotify(wp, lp, result);
+    return true;
+  }
+  if (msg == kDeviceReportMessage) {
+    // A report of the mouse's own reader, handled wherever it is dispatched (nested message
+    // loops of menus, message boxes and moves included). Another process can post this
+    // message too: the slot is checked, and only events the reader queued are taken.
+    if (wp < kDeviceSlots && device_ && engine_) {
+      device_->lib.take_input_events(static_cast<int>(wp), [this](const device::InputEvent& e) {
+        engine_->OnDeviceReport(e.kind, e.value);
+      });
+    }
+    *result = 0;
     return true;
   }
   if (taskbar_created_msg_ != 0 && msg == taskbar_created_msg_) {

@@ -178,6 +178,10 @@ std::uint64_t Win32Clock::unix_seconds() {
   return ticks < kUnixEpochTicks ? 0 : (ticks - kUnixEpochTicks) / 10000000ull;
 }
 
+std::uint64_t Win32Clock::elapsed_ms() {
+  return ::GetTickCount64();
+}
+
 bool Win32WindowPoster::post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                              std::intptr_t lparam) {
   return ::PostMessageW(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wparam),

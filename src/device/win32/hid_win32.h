@@ -23,6 +23,7 @@ class Win32Clock : public Clock {
  public:
   void sleep_ms(int ms) override;
   std::uint64_t unix_seconds() override;
+  std::uint64_t elapsed_ms() override;
 };
 
 class Win32WindowPoster : public WindowPoster {

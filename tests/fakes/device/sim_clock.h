@@ -15,6 +15,7 @@ class SimClock : public device::Clock {
  public:
   void sleep_ms(int ms) override;
   std::uint64_t unix_seconds() override;
+  std::uint64_t elapsed_ms() override { return now_ms(); }
 
   void set_unix_seconds(std::uint64_t seconds);
   std::uint64_t now_ms() const;

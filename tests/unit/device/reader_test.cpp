@@ -251,10 +251,10 @@ TEST_F(ReaderTest, RearmGivesUpOnAReaderThatNeverAnswersAndLeavesItIdle) {
   lib.set_reader_host(nullptr);
   lib.rearm_devices();
   const std::vector<int> sleeps = clock.sleeps();
-  ASSERT_GT(sleeps.size(), static_cast<std::size_t>(kStopAckLooks) + 3);
-  EXPECT_EQ(std::vector<int>(sleeps.begin(), sleeps.begin() + kStopAckLooks),
-            std::vector<int>(kStopAckLooks, 1));
-  EXPECT_EQ(std::vector<int>(sleeps.begin() + kStopAckLooks, sleeps.begin() + kStopAckLooks + 3),
+  ASSERT_GT(sleeps.size(), static_cast<std::size_t>(kStopAckWaitMs) + 3);
+  EXPECT_EQ(std::vector<int>(sleeps.begin(), sleeps.begin() + kStopAckWaitMs),
+            std::vector<int>(kStopAckWaitMs, 1));
+  EXPECT_EQ(std::vector<int>(sleeps.begin() + kStopAckWaitMs, sleeps.begin() + kStopAckWaitMs + 3),
             (std::vector<int>{1, 8, 1}));  // then the refresh's identity exchange
   EXPECT_EQ(lib.reader_state(0), kReaderIdle);
   EXPECT_EQ(lib.device_count(), 1);
@@ -266,6 +266,92 @@ TEST_F(ReaderTest, ReaderWithNothingToReadRetiresAndLeavesItsSlotIdle) {
   ASSERT_TRUE(await([&] { return !threads.serving(4); }));
   EXPECT_EQ(lib.reader_state(4), kReaderIdle);
   EXPECT_TRUE(threads.serve(4));  // a finished reader can be started again
+}
+
+}  // namespace
+}  // namespace qz::device::testing
+
+namespace qz::device::testing {
+namespace {
+
+TEST_F(ReaderTest, OneTakeHandsOverEveryQueuedEventOfTheSlotInOrder) {
+  fakes::SimMouse& mouse = armed_mouse(3);
+  for (std::uint8_t mask : {0x20, 0x00, 0x20}) {
+    mouse.push_buttons(mask);
+    ASSERT_EQ(lib.read_input_report(3), 1);
+  }
+  // Three 12180 messages were posted; the first one handled takes all three events, and the
+  // later ones find nothing left (none takes an event that another message announced).
+  std::vector<InputEvent> taken;
+  EXPECT_EQ(lib.take_input_events(3, [&](const InputEvent& e) { taken.push_back(e); }), 3);
+  EXPECT_THAT(taken, ElementsAre(InputEvent{kEventButtons, 0x20}, InputEvent{kEventButtons, 0},
+                                 InputEvent{kEventButtons, 0x20}));
+  EXPECT_EQ(lib.take_input_events(3, [&](const InputEvent& e) { taken.push_back(e); }), 0);
+  EXPECT_EQ(lib.take_input_events(kSlots, [&](const InputEvent& e) { taken.push_back(e); }), 0);
+}
+
+TEST_F(ReaderTest, RearmWaitForAStopIsBoundedByElapsedTimeWhenSleepsRunLong) {
+  bus.add_mouse();
+  MarkOnlyHost host(lib);
+  lib.set_reader_host(&host);
+  lib.rearm_devices();
+  ASSERT_EQ(lib.reader_state(0), kReaderRunning);
+  lib.set_reader_host(nullptr);
+  // Each 1 ms look takes a timer tick of about 16 ms, as a 1 ms sleep does at the default
+  // resolution.
+  int looks = 0;
+  clock.set_on_sleep([&](int ms) {
+    if (ms != 1 || lib.reader_state(0) != kReaderStopRequested) return;
+    ++looks;
+    clock.sleep_ms(15);
+  });
+  lib.rearm_devices();
+  clock.set_on_sleep(nullptr);
+  EXPECT_GE(looks, kStopAckWaitMs / 16 - 1);
+  EXPECT_LE(looks, kStopAckWaitMs / 16 + 1);  // not 2000 looks, 31 s
+  EXPECT_EQ(lib.reader_state(0), kReaderIdle);
+}
+
+// A HID interface whose reads fail at once, as one does when its read cannot even start.
+class FailingReads : public HidAccess {
+ public:
+  bool enumerate(std::vector<std::wstring>* paths) override {
+    paths->assign({L"\\\\?\\hid#failing"});
+    return true;
+  }
+  std::unique_ptr<HidDevice> open(const std::wstring&, HidOpenMode) override {
+    opens.fetch_add(1);
+    return std::make_unique<Device>();
+  }
+  std::atomic<int> opens{0};
+
+ private:
+  struct Device : HidDevice {
+    std::optional<HidCaps> caps() override { return std::nullopt; }
+    bool get_feature(std::uint8_t*, int) override { return false; }
+    bool set_feature(const std::uint8_t*, int) override { return false; }
+    std::optional<std::wstring> string_descriptor(HidString, int, int) override {
+      return std::nullopt;
+    }
+    HidRead read_input(std::uint8_t*, int) override { return {HidRead::kFailed, 0}; }
+    void interrupt() override {}
+  };
+};
+
+TEST_F(ReaderTest, ReadThatFailsAtOnceStopsItsSlotInsteadOfSpinning) {
+  FailingReads failing;
+  gmlib link{failing, clock, poster, applied, shared};
+  link.set_notify_window(kWindow);
+  ASSERT_EQ(link.arm_reader(0, L"\\\\?\\hid#failing", 32), 1);
+  {
+    ReaderThreads threads(link);
+    ASSERT_TRUE(threads.serve(0));
+    ASSERT_TRUE(await([&] { return !threads.serving(0); }));
+  }
+  EXPECT_EQ(failing.opens.load(), 1);
+  EXPECT_THAT(poster.messages(), ElementsAre(Msg(kMsgReadEnded, 0, 0)));
+  EXPECT_EQ(link.reader_path(0), L"");
+  EXPECT_EQ(link.reader_state(0), kReaderIdle);
 }
 
 }  // namespace
