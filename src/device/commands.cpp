@@ -41,33 +41,33 @@ std::uint8_t button_mask(const AssignmentSet& applied) {
   return mask;
 }
 
-int gmlib::send_to_slot(int slot, std::uint8_t* request, std::uint8_t* reply, int delay_ms) {
+Result gmlib::send_to_slot(int slot, std::uint8_t* request, std::uint8_t* reply, int delay_ms) {
   if (!valid(slot)) return kOpenFailed;  // no such slot: nothing to open
-  const int length = feature_length_[slot].load(std::memory_order_relaxed);
+  const int length = slots_[slot].feature_length.load(std::memory_order_relaxed);
   // Request buffers are 32 bytes; a registered slot's length is always 9.
   if (length > kInputReportSize) return kFailed;
   return transport_.exchange_by_path(device_path(slot), request, reply, length, delay_ms);
 }
 
-int gmlib::command_0_3(int slot, Request& buffer) {
+Result gmlib::command_0_3(int slot, Request& buffer) {
   buffer = Command(0, 3);
   return send_to_slot(slot, buffer.data(), buffer.data(), 1);
 }
 
 int gmlib::read_device_info(int slot) {
-  if (!valid(slot) || present_[slot].load(std::memory_order_relaxed) != 1) return 0;
+  if (!valid(slot) || slots_[slot].present.load(std::memory_order_relaxed) != 1) return 0;
   Request request = Command(1, 0);
   Request reply{};
   // Only a completed reply that echoes the command is taken: a failed exchange leaves stale
   // bytes in the reply buffer.
   if (send_to_slot(slot, request.data(), reply.data(), 5) == kOk && reply[1] == 1) {
-    info_byte_[slot] = reply[2] + 256 * reply[3];
-    info_word_[slot] = reply[4] + 256 * reply[5];
+    slots_[slot].info_byte = reply[2] + 256 * reply[3];
+    slots_[slot].info_word = reply[4] + 256 * reply[5];
   }
   return 0;
 }
 
-int gmlib::command_1_2(int slot) {
+Result gmlib::command_1_2(int slot) {
   Request request = Command(1, 2);
   request[3] = 0;
   request[8] = kMarkerByte;
@@ -75,16 +75,17 @@ int gmlib::command_1_2(int slot) {
   return send_to_slot(slot, request.data(), reply.data(), 120);
 }
 
-int gmlib::command_1_2_kept(int slot) {
+Result gmlib::command_1_2_kept(int slot) {
   if (!valid(slot)) return kFailed;
   Request request = Command(1, 2);
   request[8] = kMarkerByte;
   std::lock_guard<DeviceLock> hold(shared_.lock);  // kept_handle_ changes only under it
-  return transport_.exchange_fixed_count(kept_handle_[slot].get(), request.data(),
-                                         feature_length_[slot].load(std::memory_order_relaxed));
+  return transport_.exchange_fixed_count(
+      slots_[slot].kept_handle.get(), request.data(),
+      slots_[slot].feature_length.load(std::memory_order_relaxed));
 }
 
-int gmlib::read_memory(int slot, int address, Request& reply) {
+Result gmlib::read_memory(int slot, int address, Request& reply) {
   Request request = Command(kMemoryCommand, 0);
   PutAddress(request, address);
   request[6] = 0;
@@ -93,7 +94,7 @@ int gmlib::read_memory(int slot, int address, Request& reply) {
   return send_to_slot(slot, request.data(), reply.data(), 0);
 }
 
-int gmlib::write_memory_1(int slot, int address, std::uint8_t value) {
+Result gmlib::write_memory_1(int slot, int address, std::uint8_t value) {
   Request buffer = Command(kMemoryCommand, 1);
   PutAddress(buffer, address);
   buffer[6] = value;
@@ -102,7 +103,7 @@ int gmlib::write_memory_1(int slot, int address, std::uint8_t value) {
   return send_to_slot(slot, buffer.data(), buffer.data(), kChunkDelayMs);
 }
 
-int gmlib::write_memory_2(int slot, int address, std::uint8_t first, std::uint8_t second) {
+Result gmlib::write_memory_2(int slot, int address, std::uint8_t first, std::uint8_t second) {
   Request buffer = Command(kMemoryCommand, 2);
   PutAddress(buffer, address);
   buffer[6] = first;
@@ -113,8 +114,8 @@ int gmlib::write_memory_2(int slot, int address, std::uint8_t first, std::uint8_
 
 // Loads `chunks` chunks (1 to 6) of `data` through one buffer; the sixth carries two bytes
 // and leaves bytes 5 to 8 as the previous reply left them. 1, or 0 at the first failure.
-int gmlib::write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
-                        int last_delay_ms) {
+Result gmlib::write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
+                           int last_delay_ms) {
   for (int i = 0; i < chunks; ++i) {
     buffer[1] = kMemoryCommand;
     int delay = kChunkDelayMs;
@@ -132,11 +133,11 @@ int gmlib::write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32
   return kOk;
 }
 
-int gmlib::write_memory_block(int slot, int address, const std::uint8_t* data, int count) {
-  if (count <= 0 || count > kMaxBlockCount || data == nullptr) return 0;
+Result gmlib::write_memory_block(int slot, int address, const std::uint8_t* data, int count) {
+  if (count <= 0 || count > kMaxBlockCount || data == nullptr) return kFailed;
   if (count == 1) return write_memory_1(slot, address, data[0]);
   if (count == 2) {
-    const int result = write_memory_2(slot, address, data[0], data[1]);
+    const Result result = write_memory_2(slot, address, data[0], data[1]);
     clock().sleep_ms(1);
     return result;
   }
@@ -156,7 +157,7 @@ int gmlib::write_memory_block(int slot, int address, const std::uint8_t* data, i
   return send_to_slot(slot, buffer.data(), buffer.data(), delay);
 }
 
-int gmlib::write_memory_32(int slot, int address, std::span<const std::uint8_t, 32> data) {
+Result gmlib::write_memory_32(int slot, int address, std::span<const std::uint8_t, 32> data) {
   std::uint8_t copy[kBlockDataBytes];
   std::memcpy(copy, data.data(), kBlockDataBytes);
   Request buffer{};
@@ -168,12 +169,12 @@ int gmlib::write_memory_32(int slot, int address, std::span<const std::uint8_t, 
   return send_to_slot(slot, buffer.data(), buffer.data(), 6);
 }
 
-int gmlib::read_power_level(int slot, Request& reply) {
+Result gmlib::read_power_level(int slot, Request& reply) {
   Request request = Command(3, 0);
   return send_to_slot(slot, request.data(), reply.data(), 0);
 }
 
-int gmlib::write_power_level(int slot, int level) {
+Result gmlib::write_power_level(int slot, int level) {
   Request request = Command(3, 1);
   request[3] = static_cast<std::uint8_t>(level);
   request[4] = static_cast<std::uint8_t>(level ^ 0xFF);  // check byte
@@ -181,7 +182,7 @@ int gmlib::write_power_level(int slot, int level) {
   return send_to_slot(slot, request.data(), reply.data(), 0);
 }
 
-int gmlib::commit_settings(int slot) {
+Result gmlib::commit_settings(int slot) {
   std::lock_guard<DeviceLock> hold(shared_.lock);
   Request request = Command(3, 2);
   request[3] = kIdentityByte;
@@ -190,14 +191,14 @@ int gmlib::commit_settings(int slot) {
   return send_to_slot(slot, request.data(), reply.data(), 100);
 }
 
-int gmlib::set_report_mode(int slot, int mode, int delay_ms) {
+Result gmlib::set_report_mode(int slot, int mode, int delay_ms) {
   Request request = Command(7, 1);
   request[3] = static_cast<std::uint8_t>(mode);
   Request reply{};
   return send_to_slot(slot, request.data(), reply.data(), delay_ms);
 }
 
-int gmlib::set_button_mask(int slot, std::uint8_t mask) {
+Result gmlib::set_button_mask(int slot, std::uint8_t mask) {
   Request request = Command(7, 2);
   request[3] = mask;
   Request reply{};
@@ -206,9 +207,9 @@ int gmlib::set_button_mask(int slot, std::uint8_t mask) {
 
 int gmlib::disable_reporting(int slot) {
   if (!valid(slot)) return 0;
-  if (info_word_[slot].load(std::memory_order_relaxed) >= kNewInfoWord) {
+  if (slots_[slot].info_word.load(std::memory_order_relaxed) >= kNewInfoWord) {
     std::lock_guard<DeviceLock> hold(shared_.lock);  // kept_handle_ changes only under it
-    if (HidDevice* kept = kept_handle_[slot].get()) {
+    if (HidDevice* kept = slots_[slot].kept_handle.get()) {
       if (kept->string_descriptor(HidString::kIndexed, kIdentityStringIndex,
                                   kReportingStringBufferBytes)) {
         kept->string_descriptor(HidString::kIndexed, kSecondStringIndex,

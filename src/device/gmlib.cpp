@@ -7,9 +7,7 @@ namespace qz::device {
 
 gmlib::gmlib(HidAccess& hid, Clock& clock, WindowPoster& poster, const AssignmentSet& applied,
              LinkShared& shared)
-    : transport_(hid, clock, shared.lock), shared_(shared), poster_(poster), applied_(applied) {
-  for (auto& n : device_number_) n.store(kNoDeviceNumber, std::memory_order_relaxed);
-}
+    : transport_(hid, clock, shared.lock), shared_(shared), poster_(poster), applied_(applied) {}
 
 // Handles are owned by the table (kept_handle_) or by the read using them; both close here
 // or when that read ends. A reader thread must be stopped before its gmlib goes.
@@ -18,19 +16,19 @@ gmlib::~gmlib() = default;
 std::wstring gmlib::device_name(int slot) const {
   if (!valid(slot)) return {};
   std::lock_guard<std::mutex> hold(table_mutex_);  // a refresh may be rewriting it
-  return device_name_[slot];
+  return slots_[slot].device_name;
 }
 
 std::wstring gmlib::device_path(int slot) const {
   if (!valid(slot)) return {};
   std::lock_guard<std::mutex> hold(table_mutex_);
-  return device_path_[slot];
+  return slots_[slot].device_path;
 }
 
 std::wstring gmlib::product(int slot) const {
   if (!valid(slot)) return {};
   std::lock_guard<std::mutex> hold(table_mutex_);
-  return product_[slot];
+  return slots_[slot].product;
 }
 
 // Walks the present HID interfaces and hands each candidate (feature report length 9) to
@@ -53,26 +51,26 @@ void gmlib::candidate_scan(Handler&& handle_candidate) {
 }
 
 void gmlib::clear_registration(int s) {
-  present_[s] = 0;
-  info_byte_[s] = 0;
-  info_word_[s] = 0;
-  aux_e_[s] = 0;
-  aux_f_[s] = 0;
-  feature_length_[s] = 0;
-  feature_length_copy_[s] = 0;
-  kept_handle_[s].reset();
+  slots_[s].present = 0;
+  slots_[s].info_byte = 0;
+  slots_[s].info_word = 0;
+  slots_[s].aux_e = 0;
+  slots_[s].aux_f = 0;
+  slots_[s].feature_length = 0;
+  slots_[s].feature_length_copy = 0;
+  slots_[s].kept_handle.reset();
   std::lock_guard<std::mutex> hold(table_mutex_);
-  device_name_[s].clear();
-  device_path_[s].clear();
+  slots_[s].device_name.clear();
+  slots_[s].device_path.clear();
 }
 
 void gmlib::reset_slot(int s) {
   clear_registration(s);
-  input_length_[s] = 0;
-  device_number_[s] = kNoDeviceNumber;
-  interface_input_length_[s] = 0;
+  slots_[s].input_length = 0;
+  slots_[s].device_number = kNoDeviceNumber;
+  slots_[s].interface_input_length = 0;
   std::lock_guard<std::mutex> hold(table_mutex_);
-  reader_path_[s].clear();
+  slots_[s].reader_path.clear();
   // A read in progress keeps its handle until it ends (it owns it); with the path emptied
   // the slot is not read again. info_tail, product and input_report keep their contents.
 }
@@ -95,9 +93,9 @@ bool gmlib::register_candidate(HidDevice& handle, const std::wstring& path, cons
   }
 
   const int s = device_count_.load(std::memory_order_relaxed);
-  info_byte_[s] = reply[4];
-  info_word_[s] = reply[5] + 256 * reply[6];
-  info_tail_[s] = reply[8];
+  slots_[s].info_byte = reply[4];
+  slots_[s].info_word = reply[5] + 256 * reply[6];
+  slots_[s].info_tail = reply[8];
 
   if (shared_.next_device_number < kFirstDeviceNumber) {
     shared_.next_device_number = kFirstDeviceNumber;
@@ -113,26 +111,26 @@ bool gmlib::register_candidate(HidDevice& handle, const std::wstring& path, cons
   }
 
   const std::uint8_t number = shared_.next_device_number;
-  device_number_[s] = number;
+  slots_[s].device_number = number;
   request[2] = 2;  // device number; bytes 4 to 6 still hold the low three stamp bytes
   request[3] = number;
   transport_.exchange_on_handle(&handle, request.data(), reply.data(), kFeatureLength,
                                 kIdentifyDelayMs);
   shared_.next_device_number = static_cast<std::uint8_t>((number + 1) % kDeviceNumberModulus);
 
-  kept_handle_[s].reset();
-  feature_length_[s] = kFeatureLength;
-  feature_length_copy_[s] = kFeatureLength;
-  interface_input_length_[s] = caps.input_length;
+  slots_[s].kept_handle.reset();
+  slots_[s].feature_length = kFeatureLength;
+  slots_[s].feature_length_copy = kFeatureLength;
+  slots_[s].interface_input_length = caps.input_length;
   const std::wstring product_text =
       handle.string_descriptor(HidString::kProduct, 0, kScanStringBufferBytes).value_or(L"");
   {
     std::lock_guard<std::mutex> hold(table_mutex_);
-    device_name_[s] = name;
-    device_path_[s] = path;
-    product_[s] = product_text;
+    slots_[s].device_name = name;
+    slots_[s].device_path = path;
+    slots_[s].product = product_text;
   }
-  present_[s] = 1;
+  slots_[s].present = 1;
   device_count_.store(s + 1, std::memory_order_release);
   return true;
 }

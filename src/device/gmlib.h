@@ -102,14 +102,17 @@ class gmlib {
 
   // Accessors; out-of-range slots read as an empty slot.
   int device_count() const { return device_count_.load(std::memory_order_acquire); }
-  int info_byte(int slot) const { return load(info_byte_, slot, 0); }
-  int info_word(int slot) const { return load(info_word_, slot, 0); }
-  int info_tail(int slot) const { return load(info_tail_, slot, 0); }
-  int aux_e(int slot) const { return load(aux_e_, slot, 0); }
-  int aux_f(int slot) const { return load(aux_f_, slot, 0); }
-  int feature_length(int slot) const { return load(feature_length_, slot, 0); }
-  int present(int slot) const { return load(present_, slot, 0); }
-  int device_number(int slot) const { return load(device_number_, slot, kNoDeviceNumber); }
+  int info_byte(int slot) const { return load(&Slot::info_byte, slot); }
+  int info_word(int slot) const { return load(&Slot::info_word, slot); }
+  int info_tail(int slot) const { return load(&Slot::info_tail, slot); }
+  int aux_e(int slot) const { return load(&Slot::aux_e, slot); }
+  int aux_f(int slot) const { return load(&Slot::aux_f, slot); }
+  int feature_length(int slot) const { return load(&Slot::feature_length, slot); }
+  int present(int slot) const { return load(&Slot::present, slot); }
+  int device_number(int slot) const {
+    return valid(slot) ? slots_[slot].device_number.load(std::memory_order_relaxed)
+                       : kNoDeviceNumber;
+  }
   std::wstring device_name(int slot) const;
   std::wstring device_path(int slot) const;
   std::wstring product(int slot) const;
@@ -119,21 +122,21 @@ class gmlib {
   }
 
   // --- Commands (slot first) ---
-  int send_to_slot(int slot, std::uint8_t* request, std::uint8_t* reply, int delay_ms);
-  int command_0_3(int slot, Request& buffer);
+  Result send_to_slot(int slot, std::uint8_t* request, std::uint8_t* reply, int delay_ms);
+  Result command_0_3(int slot, Request& buffer);
   int read_device_info(int slot);
-  int command_1_2(int slot);
-  int command_1_2_kept(int slot);
-  int read_memory(int slot, int address, Request& reply);
-  int write_memory_1(int slot, int address, std::uint8_t value);
-  int write_memory_2(int slot, int address, std::uint8_t first, std::uint8_t second);
-  int write_memory_block(int slot, int address, const std::uint8_t* data, int count);
-  int write_memory_32(int slot, int address, std::span<const std::uint8_t, 32> data);
-  int read_power_level(int slot, Request& reply);
-  int write_power_level(int slot, int level);
-  int commit_settings(int slot);
-  int set_report_mode(int slot, int mode, int delay_ms);
-  int set_button_mask(int slot, std::uint8_t mask);
+  Result command_1_2(int slot);
+  Result command_1_2_kept(int slot);
+  Result read_memory(int slot, int address, Request& reply);
+  Result write_memory_1(int slot, int address, std::uint8_t value);
+  Result write_memory_2(int slot, int address, std::uint8_t first, std::uint8_t second);
+  Result write_memory_block(int slot, int address, const std::uint8_t* data, int count);
+  Result write_memory_32(int slot, int address, std::span<const std::uint8_t, 32> data);
+  Result read_power_level(int slot, Request& reply);
+  Result write_power_level(int slot, int level);
+  Result commit_settings(int slot);
+  Result set_report_mode(int slot, int mode, int delay_ms);
+  Result set_button_mask(int slot, std::uint8_t mask);
   int disable_reporting(int slot);
 
   // --- Input reader and re-arm ---
@@ -164,10 +167,39 @@ class gmlib {
   Clock& clock() { return transport_.clock(); }
 
  private:
-  template <typename T>
-  static int load(const std::array<std::atomic<T>, kSlots>& a, int slot, int none) {
-    return slot >= 0 && slot < kSlots ? static_cast<int>(a[slot].load(std::memory_order_relaxed))
-                                      : none;
+  // One device of the table and its reader. Numbers are atomics so that lock-free accessors
+  // may read them while a refresh rewrites them; texts and the reader's members are guarded
+  // by table_mutex_.
+  struct Slot {
+    std::atomic<std::int32_t> present{0};
+    std::atomic<std::int32_t> info_byte{0};
+    std::atomic<std::int32_t> info_word{0};
+    std::atomic<std::int32_t> info_tail{0};
+    std::atomic<std::int32_t> aux_e{0};
+    std::atomic<std::int32_t> aux_f{0};
+    std::atomic<std::int32_t> feature_length{0};
+    std::atomic<std::int32_t> feature_length_copy{0};
+    std::atomic<std::int32_t> input_length{0};  // the reader's report length
+    // Input report length of the registered interface, used when re-arm arms its reader.
+    std::atomic<std::int32_t> interface_input_length{0};
+    std::atomic<std::uint8_t> device_number{kNoDeviceNumber};
+    std::unique_ptr<HidDevice> kept_handle;  // changed only under the device lock
+    std::wstring device_name;
+    std::wstring device_path;
+    std::wstring product;
+    // The reader: its path, the handle a read is waiting on (owned by that read, so that
+    // stop_readers() can interrupt it) and the events its 12180 messages announced.
+    std::wstring reader_path;
+    HidDevice* reader_handle = nullptr;
+    std::deque<InputEvent> events;
+    // Written only by the slot's reading thread.
+    std::array<std::uint8_t, kInputReportSize> input_report{};
+    // Idle, running, stop requested, stopped: the handshake between re-arm and the readers.
+    std::atomic<int> reader_state{kReaderIdle};
+  };
+
+  int load(std::atomic<std::int32_t> Slot::*field, int slot) const {
+    return valid(slot) ? (slots_[slot].*field).load(std::memory_order_relaxed) : 0;
   }
   static bool valid(int slot) { return slot >= 0 && slot < kSlots; }
 
@@ -178,8 +210,8 @@ class gmlib {
   void clear_registration(int slot);
   // The registration and the reader's members and device number: an empty slot.
   void reset_slot(int slot);
-  int write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
-                   int last_delay_ms);
+  Result write_chunks(int slot, Request& buffer, const std::uint8_t (&data)[32], int chunks,
+                      int last_delay_ms);
   void post(std::uint32_t message, int slot, std::intptr_t lparam);
 
   Transport transport_;
@@ -188,39 +220,11 @@ class gmlib {
   const AssignmentSet& applied_;
   std::atomic<ReaderHost*> reader_host_{nullptr};
 
-  // The table. Numbers are atomics so that lock-free accessors may read them while a refresh
-  // rewrites them; texts are guarded by table_mutex_.
   std::atomic<int> device_count_{0};
-  std::array<std::atomic<std::int32_t>, kSlots> info_byte_{};
-  std::array<std::atomic<std::int32_t>, kSlots> info_word_{};
-  std::array<std::atomic<std::int32_t>, kSlots> aux_e_{};
-  std::array<std::atomic<std::int32_t>, kSlots> aux_f_{};
-  std::array<std::atomic<std::int32_t>, kSlots> feature_length_{};
-  std::array<std::atomic<std::int32_t>, kSlots> input_length_{};
-  std::array<std::atomic<std::int32_t>, kSlots> feature_length_copy_{};
-  std::array<std::unique_ptr<HidDevice>, kSlots> kept_handle_;
-  std::array<std::atomic<std::uint8_t>, kSlots> device_number_{};
   std::atomic<WindowHandle> notify_window_{0};
   std::atomic<int> reader_count_{0};
-  std::array<std::atomic<std::int32_t>, kSlots> info_tail_{};
-  std::array<std::atomic<std::int32_t>, kSlots> present_{};
-  // Input report length of each registered interface, used when re-arm arms its reader.
-  std::array<std::atomic<std::int32_t>, kSlots> interface_input_length_{};
-
   mutable std::mutex table_mutex_;
-  std::array<std::wstring, kSlots> device_name_;
-  std::array<std::wstring, kSlots> device_path_;
-  std::array<std::wstring, kSlots> product_;
-  // Reader members, also guarded by table_mutex_. reader_handle_ points at the handle a
-  // read is waiting on, owned by that read, so that stop_readers() can interrupt it.
-  std::array<std::wstring, kSlots> reader_path_;
-  std::array<HidDevice*, kSlots> reader_handle_{};
-  std::array<std::deque<InputEvent>, kSlots> events_;
-
-  // Written only by the slot's reading thread.
-  std::array<std::array<std::uint8_t, kInputReportSize>, kSlots> input_report_{};
-  // Idle, running, stop requested, stopped: the handshake between re-arm and the readers.
-  std::array<std::atomic<int>, kSlots> reader_state_{};
+  std::array<Slot, kSlots> slots_;
 };
 
 }  // namespace qz::device

@@ -7,25 +7,25 @@
 namespace qz::device {
 
 int gmlib::reader_state(int slot) const {
-  return valid(slot) ? reader_state_[slot].load(std::memory_order_acquire) : kReaderIdle;
+  return valid(slot) ? slots_[slot].reader_state.load(std::memory_order_acquire) : kReaderIdle;
 }
 
 void gmlib::set_reader_state(int slot, int state) {
-  if (valid(slot)) reader_state_[slot].store(state, std::memory_order_release);
+  if (valid(slot)) slots_[slot].reader_state.store(state, std::memory_order_release);
 }
 
 bool gmlib::change_reader_state(int slot, int from, int to) {
-  return valid(slot) && reader_state_[slot].compare_exchange_strong(from, to);
+  return valid(slot) && slots_[slot].reader_state.compare_exchange_strong(from, to);
 }
 
 void gmlib::reset_reader_states() {
-  for (auto& state : reader_state_) state.store(kReaderIdle, std::memory_order_release);
+  for (Slot& slot : slots_) slot.reader_state.store(kReaderIdle, std::memory_order_release);
 }
 
 std::wstring gmlib::reader_path(int slot) const {
   if (!valid(slot)) return {};
   std::lock_guard<std::mutex> hold(table_mutex_);
-  return reader_path_[slot];
+  return slots_[slot].reader_path;
 }
 
 int gmlib::arm_reader(int slot, const std::wstring& path, int input_length) {
@@ -33,9 +33,9 @@ int gmlib::arm_reader(int slot, const std::wstring& path, int input_length) {
   if (!valid(slot) || input_length < 1 || input_length > kInputReportSize) return 0;
   {
     std::lock_guard<std::mutex> hold(table_mutex_);
-    reader_path_[slot] = path;
+    slots_[slot].reader_path = path;
   }
-  input_length_[slot] = input_length;
+  slots_[slot].input_length = input_length;
   int count = reader_count_.load(std::memory_order_relaxed);
   while (count < slot + 1 && !reader_count_.compare_exchange_weak(count, slot + 1)) {
   }
@@ -50,9 +50,9 @@ void gmlib::post(std::uint32_t message, int slot, std::intptr_t lparam) {
 bool gmlib::take_input_event(int slot, InputEvent* event) {
   if (!valid(slot) || event == nullptr) return false;
   std::lock_guard<std::mutex> hold(table_mutex_);
-  if (events_[slot].empty()) return false;
-  *event = events_[slot].front();
-  events_[slot].pop_front();
+  if (slots_[slot].events.empty()) return false;
+  *event = slots_[slot].events.front();
+  slots_[slot].events.pop_front();
   return true;
 }
 
@@ -72,24 +72,24 @@ int gmlib::read_input_report(int slot) {
   std::wstring path;
   {
     std::lock_guard<std::mutex> hold(table_mutex_);
-    path = reader_path_[slot];
+    path = slots_[slot].reader_path;
   }
   if (path.empty()) return 0;
-  const int length = input_length_[slot].load(std::memory_order_relaxed);
+  const int length = slots_[slot].input_length.load(std::memory_order_relaxed);
   if (length < 1 || length > kInputReportSize) return 0;
 
   std::unique_ptr<HidDevice> handle = transport_.hid().open(path, HidOpenMode::kRead);
   if (!handle) {
     {
       std::lock_guard<std::mutex> hold(table_mutex_);
-      reader_path_[slot].clear();  // no retry until a path is set again
+      slots_[slot].reader_path.clear();  // no retry until a path is set again
     }
     post(kMsgOpenFailed, slot, 0);
     clock().sleep_ms(kOpenFailedPauseMs);
     return 0;
   }
 
-  std::array<std::uint8_t, kInputReportSize>& report = input_report_[slot];
+  std::array<std::uint8_t, kInputReportSize>& report = slots_[slot].input_report;
   report[0] = kInputReportId;
   report[1] = 0;
   HidRead::Status status = HidRead::kFailed;
@@ -99,7 +99,7 @@ int gmlib::read_input_report(int slot) {
     // is set again, as an open that fails does: reopening and failing again without pause
     // would flood the window's queue with 12181 messages.
     std::lock_guard<std::mutex> hold(table_mutex_);
-    reader_path_[slot].clear();
+    slots_[slot].reader_path.clear();
   }
 
   if (report[0] == kInputReportId && report[1] == kMarkerByte) {
@@ -109,15 +109,15 @@ int gmlib::read_input_report(int slot) {
     bool queued = false;
     if (window != 0) {
       std::lock_guard<std::mutex> hold(table_mutex_);
-      if (static_cast<int>(events_[slot].size()) < kEventQueueDepth) {
-        events_[slot].push_back({report[3], report[4]});
+      if (static_cast<int>(slots_[slot].events.size()) < kEventQueueDepth) {
+        slots_[slot].events.push_back({report[3], report[4]});
         queued = true;
       }
     }
     if (queued) {
       if (!poster_.post(window, kMsgInputReport, static_cast<std::uintptr_t>(slot), count)) {
         std::lock_guard<std::mutex> hold(table_mutex_);
-        events_[slot].pop_back();  // no message will come for it
+        slots_[slot].events.pop_back();  // no message will come for it
       }
     } else {
       post(kMsgReadEnded, slot, count);  // the window is too far behind to take it
@@ -136,8 +136,9 @@ int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int sl
   bool stop_requested;
   {
     std::lock_guard<std::mutex> hold(table_mutex_);
-    reader_handle_[slot] = handle;
-    stop_requested = reader_state_[slot].load(std::memory_order_acquire) == kReaderStopRequested;
+    slots_[slot].reader_handle = handle;
+    stop_requested =
+        slots_[slot].reader_state.load(std::memory_order_acquire) == kReaderStopRequested;
   }
   // A stop that came before the handle was visible to stop_readers() is not lost: the reader
   // thread's stop request is seen here, and a later interrupt() is sticky.
@@ -147,7 +148,7 @@ int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int sl
   const HidRead read = handle->read_input(buffer, length);
   {
     std::lock_guard<std::mutex> hold(table_mutex_);
-    reader_handle_[slot] = nullptr;
+    slots_[slot].reader_handle = nullptr;
   }
   if (status != nullptr) *status = read.status;
   return read.status == HidRead::kDone ? read.count : 0;
@@ -156,9 +157,9 @@ int gmlib::wait_read(HidDevice* handle, std::uint8_t* buffer, int length, int sl
 int gmlib::stop_readers() {
   std::lock_guard<std::mutex> hold(table_mutex_);
   for (int s = 0; s < kSlots; ++s) {
-    if (reader_handle_[s] != nullptr) {
-      reader_handle_[s]->interrupt();  // from any thread; also ends a read not yet waiting
-      reader_path_[s].clear();
+    if (slots_[s].reader_handle != nullptr) {
+      slots_[s].reader_handle->interrupt();  // from any thread; also ends a read not yet waiting
+      slots_[s].reader_path.clear();
     }
   }
   return 0;
@@ -187,7 +188,7 @@ int gmlib::rearm_devices() {
   ReaderHost* host = reader_host_.load(std::memory_order_acquire);
   if (host != nullptr) {
     for (int s = 0; s < count; ++s) {
-      arm_reader(s, device_path(s), interface_input_length_[s]);
+      arm_reader(s, device_path(s), slots_[s].interface_input_length);
     }
   }
   const int readers = reader_count();

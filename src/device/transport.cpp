@@ -35,14 +35,14 @@ bool Transport::poll_reply(HidDevice& handle, std::uint8_t* reply, int length, i
   return false;
 }
 
-int Transport::exchange_on_handle(HidDevice* handle, std::uint8_t* request, std::uint8_t* reply,
-                                  int length, int delay_ms) {
+Result Transport::exchange_on_handle(HidDevice* handle, std::uint8_t* request, std::uint8_t* reply,
+                                     int length, int delay_ms) {
   if (handle == nullptr || !ValidLength(length)) return kFailed;
   return exchange(*handle, request, reply, length, delay_ms, nullptr);
 }
 
-int Transport::exchange_by_path(const std::wstring& path, std::uint8_t* request,
-                                std::uint8_t* reply, int length, int delay_ms) {
+Result Transport::exchange_by_path(const std::wstring& path, std::uint8_t* request,
+                                   std::uint8_t* reply, int length, int delay_ms) {
   std::unique_ptr<HidDevice> handle = hid_.open(path, HidOpenMode::kNoAccess);
   if (!handle) return kOpenFailed;
   if (!ValidLength(length)) return kFailed;
@@ -50,8 +50,8 @@ int Transport::exchange_by_path(const std::wstring& path, std::uint8_t* request,
   return exchange(device, request, reply, length, delay_ms, &handle);
 }
 
-int Transport::exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply, int length,
-                        int delay_ms, std::unique_ptr<HidDevice>* owned) {
+Result Transport::exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply,
+                           int length, int delay_ms, std::unique_ptr<HidDevice>* owned) {
   std::lock_guard<DeviceLock> hold(lock_);
   if (!poll_ready(handle, length, kReadyPolls)) return kFailed;  // nothing was sent
   if (delay_ms > kGuardAboveDelayMs) clock_.sleep_ms(kGuardSleepMs);
@@ -66,7 +66,7 @@ int Transport::exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* 
   return kOk;
 }
 
-int Transport::exchange_fixed_count(HidDevice* handle, std::uint8_t* request, int length) {
+Result Transport::exchange_fixed_count(HidDevice* handle, std::uint8_t* request, int length) {
   // Without a kept handle there is nothing to poll: fail at once instead of polling a
   // handle that cannot answer.
   if (handle == nullptr || !ValidLength(length)) return kFailed;

@@ -26,10 +26,12 @@ inline constexpr int kKeptPolls = 11;         // fixed-count exchange: both poll
 inline constexpr int kKeptSettleMs = 100;     // fixed-count exchange: after the set
 inline constexpr int kMaxReportLength = 200;  // size of the readiness-poll scratch buffer
 
-// Results of every exchange and of the commands built on them.
-inline constexpr int kOk = 1;
-inline constexpr int kFailed = 0;
-inline constexpr int kOpenFailed = -1;
+// The result of every exchange and of the commands built on them, with its written values.
+enum Result : int {
+  kOk = 1,
+  kFailed = 0,
+  kOpenFailed = -1,  // the device path cannot be opened: nothing was sent
+};
 
 class Transport {
  public:
@@ -40,22 +42,22 @@ class Transport {
   // `request` and `reply` may be the same buffer; each holds at least `length` bytes. On
   // success the reply's byte 1 has its two status bits cleared; on failure the reply holds
   // whatever the last read left in it.
-  int exchange_on_handle(HidDevice* handle, std::uint8_t* request, std::uint8_t* reply, int length,
-                         int delay_ms);
+  Result exchange_on_handle(HidDevice* handle, std::uint8_t* request, std::uint8_t* reply,
+                            int length, int delay_ms);
   // Opens the interface for the one exchange. 1, 0, or -1 when the path cannot be opened
   // (then the lock is not taken and nothing is sent).
-  int exchange_by_path(const std::wstring& path, std::uint8_t* request, std::uint8_t* reply,
-                       int length, int delay_ms);
+  Result exchange_by_path(const std::wstring& path, std::uint8_t* request, std::uint8_t* reply,
+                          int length, int delay_ms);
   // The exchange on a kept handle: 11 polls each way, fixed sleeps, reply discarded. 1 or 0.
-  int exchange_fixed_count(HidDevice* handle, std::uint8_t* request, int length);
+  Result exchange_fixed_count(HidDevice* handle, std::uint8_t* request, int length);
 
   HidAccess& hid() { return hid_; }
   Clock& clock() { return clock_; }
   DeviceLock& lock() { return lock_; }
 
  private:
-  int exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply, int length,
-               int delay_ms, std::unique_ptr<HidDevice>* owned);
+  Result exchange(HidDevice& handle, std::uint8_t* request, std::uint8_t* reply, int length,
+                  int delay_ms, std::unique_ptr<HidDevice>* owned);
   bool poll_ready(HidDevice& handle, int length, int polls);
   bool poll_reply(HidDevice& handle, std::uint8_t* reply, int length, int polls);
 

@@ -13,10 +13,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import qz  # noqa: E402
 import remapped  # noqa: E402
-from remapped import (CTRL_C, KEY_COMBO, KEYS, MOUSE_BUTTONS, VK_C, VK_CONTROL,  # noqa: E402
-                      X_BUTTON_4TH)
+from harness import poll  # noqa: E402
+from remapped import (CTRL_C, KEY_COMBO, KEYS, MOUSE_BUTTONS, SHIFT, VK_C,  # noqa: E402
+                      VK_CONTROL, VK_SHIFT, X_BUTTON_4TH)
 
 BUTTON_6TH = 0x20
+APPLY_CONTROL, OK_CONTROL, BUTTON_6TH_LIST = 1001, 1002, 1019
 VK_A, SCAN_A = 0x41, 0x1E
 SCAN_LEFT_CTRL, SCAN_C = 0x1D, 0x2E
 
@@ -126,6 +128,39 @@ class ButtonSixth(unittest.TestCase):
             with self.subTest(vk=vk):
                 self.assertEqual(remapped.alternation(got, vk), ["KEYDOWN", "KEYUP"])
         self.assertEqual([r for r in got if r.event in MOUSE_BUTTONS], [])
+
+    def test_held_button_6th_is_released_when_apply_changes_its_function(self):
+        session.reg_delete(qz.SETTINGS_KEY)
+        code, mod, skey = (KEY_COMBO, *SHIFT)
+        for name, value in (("B6", code), ("B6_mod", mod), ("B6_skey", skey)):
+            session.reg_add(qz.SETTINGS_KEY, name, "REG_DWORD", value)
+        session.start(program_exe)
+        session.wait_running(qz.EXE)
+        qz.wait_window_shown(session)
+        self.press()
+        self.wait_shift(True)
+        # Another function for Button 6th, picked from its list with the keyboard, and Apply.
+        controls = qz.controls(session)
+        session.click(*qz.center(controls[BUTTON_6TH_LIST]["rect"]))
+        session.key("Home")
+        session.key("Return")
+        poll(lambda: qz.controls(session)[APPLY_CONTROL]["enabled"] == "1", harness.WINDOW,
+             "Apply enabled")
+        session.click(*qz.center(qz.controls(session)[APPLY_CONTROL]["rect"]))
+        self.wait_shift(False)  # the press's Shift is released by the change
+        session.click(*qz.center(qz.controls(session)[OK_CONTROL]["rect"]))
+        qz.wait_window_hidden(session)
+        self.press(0)
+        remapped.focus(session, target)
+        remapped.tilt_step(session, target)  # raw input has handled the release
+        self.assertFalse(self.shift_down())
+
+    def shift_down(self) -> bool:
+        return any(r.get("down") == "1" for r in qz.probe(session, "keys", str(VK_SHIFT)))
+
+    def wait_shift(self, down: bool) -> None:
+        poll(lambda: self.shift_down() == down, harness.WINDOW,
+             "Shift " + ("down" if down else "up"))
 
 
 if __name__ == "__main__":

@@ -6,12 +6,14 @@
 //   qz_probe windows        every top-level window: owner process, class, state, rectangles
 //   qz_probe droplist       the open drop-down list of a combo box and its visible items
 //   qz_probe cursor         the pointer's position and the rectangle it is confined to
+//   qz_probe keys VK...     whether each virtual key is down (the system's async key state)
 //   qz_probe post CLASS NAME   posts the registered message NAME to the window of class CLASS
 //                              (a message-only window, else a top-level one)
 // One record per line, "key=value" fields separated by tabs, texts UTF-8.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,11 @@ int wmain(int argc, wchar_t** argv) {
     rc = DropList();
   } else if (argc >= 2 && std::wstring(argv[1]) == L"cursor") {
     rc = Cursor();
+  } else if (argc >= 3 && std::wstring(argv[1]) == L"keys") {
+    for (int i = 2; i < argc; ++i) {
+      const int vk = static_cast<int>(std::wcstol(argv[i], nullptr, 0));
+      std::printf("key\tvk=%d\tdown=%d\n", vk, (::GetAsyncKeyState(vk) & 0x8000) ? 1 : 0);
+    }
   } else if (argc >= 4 && std::wstring(argv[1]) == L"post") {
     rc = PostRegistered(argv[2], argv[3]);
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
