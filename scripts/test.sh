@@ -83,6 +83,7 @@ if build windows build/win -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$r
   # end-to-end tests make one prefix for the run and copy it for each test file.
   QZ_E2E_PREFIX_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/qz-e2e-template-XXXXXX")
   export QZ_E2E_PREFIX_TEMPLATE
+  trap 'rm -rf "$QZ_E2E_PREFIX_TEMPLATE"' EXIT
   run_ctest "Win32 and end-to-end tests under Wine" build/win -j 1
   rm -rf "$QZ_E2E_PREFIX_TEMPLATE"
 fi

@@ -18,6 +18,7 @@
 #include "device/gmlib.h"
 #include "device/power_level.h"
 #include "device/win32/hid_win32.h"
+#include "win32/reader_window.h"
 #include "vmouse/host.h"
 
 namespace qz::device::win32 {
@@ -45,31 +46,6 @@ Report Bytes(std::initializer_list<int> values) {
   for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
   return out;
 }
-
-// A hidden message-only window whose posted messages the test reads back.
-class MessageWindow {
- public:
-  MessageWindow()
-      : hwnd_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr)) {}
-  ~MessageWindow() {
-    if (hwnd_) ::DestroyWindow(hwnd_);
-  }
-  HWND hwnd() const { return hwnd_; }
-  // Waits (bounded) for one message of the reader's range.
-  std::optional<MSG> wait_one(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto deadline = Clock::now() + limit;
-    do {
-      MSG msg;
-      if (::PeekMessageW(&msg, hwnd_, kMsgInputReport, kMsgOpenFailed, PM_REMOVE)) return msg;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_POSTMESSAGE);
-    } while (Clock::now() < deadline);
-    return std::nullopt;
-  }
-
- private:
-  HWND hwnd_;
-};
 
 class DeviceLinkTest : public ::testing::Test {
  protected:
@@ -112,7 +88,7 @@ class DeviceLinkTest : public ::testing::Test {
   AssignmentSet applied;
   LinkShared shared;
   gmlib lib{hid, clock, poster, applied, shared};
-  MessageWindow window;
+  ReaderWindow window;
 };
 
 TEST_F(DeviceLinkTest, RefreshFindsTheMouseAndRegistersItWithDeviceNumber3) {

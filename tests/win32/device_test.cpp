@@ -16,43 +16,11 @@
 #include "device/gmlib.h"
 #include "device/power_level.h"
 #include "device/win32/hid_win32.h"
+#include "win32/reader_window.h"
 #include "winfx/handles.h"
 
 namespace qz::device::win32 {
 namespace {
-
-// A hidden message-only window whose posted messages the test reads back.
-class MessageWindow {
- public:
-  MessageWindow()
-      : hwnd_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr)) {}
-  ~MessageWindow() {
-    if (hwnd_) ::DestroyWindow(hwnd_);
-  }
-  HWND hwnd() const { return hwnd_; }
-  // Messages of the reader's range posted so far, oldest first.
-  std::vector<MSG> take() {
-    std::vector<MSG> out;
-    MSG msg;
-    while (::PeekMessageW(&msg, hwnd_, kMsgInputReport, kMsgOpenFailed, PM_REMOVE)) {
-      out.push_back(msg);
-    }
-    return out;
-  }
-  // Waits (bounded) for one message of the reader's range.
-  std::optional<MSG> wait_one() {
-    for (int i = 0; i < 2000; ++i) {
-      MSG msg;
-      if (::PeekMessageW(&msg, hwnd_, kMsgInputReport, kMsgOpenFailed, PM_REMOVE)) return msg;
-      ::Sleep(5);
-    }
-    return std::nullopt;
-  }
-
- private:
-  HWND hwnd_;
-};
 
 class DeviceWin32Test : public ::testing::Test {
  protected:
@@ -67,7 +35,7 @@ class DeviceWin32Test : public ::testing::Test {
   AssignmentSet applied;
   LinkShared shared;
   gmlib lib{hid, clock, poster, applied, shared};
-  MessageWindow window;
+  ReaderWindow window;
 };
 
 TEST_F(DeviceWin32Test, RefreshFindsNoVendorMouse) {
