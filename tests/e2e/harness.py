@@ -38,6 +38,7 @@ Python 3 standard library only (ctypes reaches the system's libX11/libXtst for X
 from __future__ import annotations
 
 import atexit
+import fcntl
 import ctypes
 import ctypes.util
 import glob
@@ -680,10 +681,9 @@ class WineSession:
     def _copy_template(self, template_root: str) -> None:
         """One prefix per test run: the first session of the run prepares it under
         `template_root` (holding a lock there), and every session copies it."""
-        import fcntl
-
         os.makedirs(template_root, exist_ok=True)
-        template = os.path.join(template_root, f"prefix-{self.desktop}-{self.screen[0]}x{self.screen[1]}")
+        size = f"{self.screen[0]}x{self.screen[1]}"
+        template = os.path.join(template_root, f"prefix-{self.desktop}-{size}")
         with open(os.path.join(template_root, "lock"), "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             if not os.path.exists(os.path.join(template, ".complete")):
