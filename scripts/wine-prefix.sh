@@ -58,9 +58,9 @@ make_prefix() {
     for family in "${FONT_FAMILIES[@]}"; do printf '"%s"="%s"\n' "$family" "$FONT_REPLACEMENT"; done
     if [ -f "$CJK_FONT_FILE" ]; then
       printf '\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\n'
-      # REG_MULTI_SZ as regedit writes it: hex(7), UTF-16LE, two terminating NULs.
-      printf '"%s"=hex(7):%s00,00,00,00\n' "$FONT_REPLACEMENT" \
-        "$(printf '%s' "$CJK_FONT_LINK" | iconv -t UTF-16LE | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//')"
+      # REG_MULTI_SZ in a REGEDIT4 file: hex(7) of the ANSI text, then two terminating NULs.
+      printf '"%s"=hex(7):%s00,00\n' "$FONT_REPLACEMENT" \
+        "$(printf '%s' "$CJK_FONT_LINK" | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//')"
     fi
   } | import_registry
   settle
