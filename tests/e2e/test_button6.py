@@ -18,7 +18,7 @@ from remapped import (CTRL_C, KEY_COMBO, KEYS, MOUSE_BUTTONS, SHIFT, VK_C,  # no
                       VK_CONTROL, VK_SHIFT, X_BUTTON_4TH)
 
 BUTTON_6TH = 0x20
-APPLY_CONTROL, OK_CONTROL, BUTTON_6TH_LIST = 1001, 1002, 1019
+APPLY_CONTROL, OK_CONTROL, BUTTON_4TH_LIST = 1001, 1002, 1008
 VK_A, SCAN_A = 0x41, 0x1E
 SCAN_LEFT_CTRL, SCAN_C = 0x1D, 0x2E
 
@@ -129,7 +129,9 @@ class ButtonSixth(unittest.TestCase):
                 self.assertEqual(remapped.alternation(got, vk), ["KEYDOWN", "KEYUP"])
         self.assertEqual([r for r in got if r.event in MOUSE_BUTTONS], [])
 
-    def test_held_button_6th_is_released_when_apply_changes_its_function(self):
+    def test_held_button_6th_is_released_when_apply_changes_the_assignments(self):
+        # Button 6th has no list of its own in the window (its combo box is hidden): Apply
+        # stores every slot again, Button 6th's with the rest, while Button 6th holds Shift.
         session.reg_delete(qz.SETTINGS_KEY)
         code, mod, skey = (KEY_COMBO, *SHIFT)
         for name, value in (("B6", code), ("B6_mod", mod), ("B6_skey", skey)):
@@ -139,15 +141,14 @@ class ButtonSixth(unittest.TestCase):
         qz.wait_window_shown(session)
         self.press()
         self.wait_shift(True)
-        # Another function for Button 6th, picked from its list with the keyboard, and Apply.
-        controls = qz.controls(session)
-        session.click(*qz.center(controls[BUTTON_6TH_LIST]["rect"]))
+        # Another function for Button 4th, picked from its list with the keyboard, and Apply.
+        session.click(*qz.center(qz.controls(session)[BUTTON_4TH_LIST]["rect"]))
         session.key("Home")
         session.key("Return")
         poll(lambda: qz.controls(session)[APPLY_CONTROL]["enabled"] == "1", harness.WINDOW,
              "Apply enabled")
         session.click(*qz.center(qz.controls(session)[APPLY_CONTROL]["rect"]))
-        self.wait_shift(False)  # the press's Shift is released by the change
+        self.wait_shift(False)  # what the press started is released by the change
         session.click(*qz.center(qz.controls(session)[OK_CONTROL]["rect"]))
         qz.wait_window_hidden(session)
         self.press(0)
