@@ -77,6 +77,16 @@ void Dialog::EndDialog(INT_PTR result) {
   }
 }
 
+bool IsEnterForDefaultButton(HWND dialog, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN ||
+      (msg.hwnd != dialog && !::IsChild(dialog, msg.hwnd))) {
+    return false;
+  }
+  HWND focus = ::GetFocus();
+  HWND combo = focus && ::GetParent(focus) != dialog ? ::GetParent(focus) : focus;
+  return !(combo && ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 bool Dialog::PreTranslateMessage(MSG*) {
   return false;
 }

@@ -7,6 +7,11 @@
 
 namespace qz::winfx {
 
+// For a dialog's PreTranslateMessage: Enter pressed in `dialog` or one of its controls, which
+// must not press the default button. An open drop-down list still takes it, to close with the
+// entry the user picked.
+bool IsEnterForDefaultButton(HWND dialog, const MSG& msg);
+
 class Dialog {
  public:
   Dialog(UINT template_id, HWND owner) : template_id_(template_id), owner_(owner) {}

@@ -4,38 +4,16 @@
 #include <span>
 
 #include "engine/raw_input.h"
-#include "winfx/handles.h"
+#include "winfx/message_window.h"
 
 namespace qz::engine::win32 {
 namespace {
 
-constexpr wchar_t kWindowName[] = L"Window";
+constexpr wchar_t kWindowClass[] = L"QZ Mouse raw input";
 constexpr USHORT kVendorUsagePage = 0xFF12;
 constexpr USHORT kVendorUsage = 1;
 constexpr USHORT kGenericDesktopPage = 1;
 constexpr USHORT kMouseUsage = 2;
-
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND h) { ::DestroyWindow(h); }
-};
-using UniqueWindow = winfx::Owned<HWND, WindowTraits>;
-
-// The window class, unregistered when the thread ends.
-class WindowClass {
- public:
-  explicit WindowClass(const WNDCLASSW& wc)
-      : instance_(wc.hInstance), atom_(::RegisterClassW(&wc)) {}
-  ~WindowClass() {
-    if (atom_ != 0) ::UnregisterClassW(MAKEINTATOM(atom_), instance_);
-  }
-  WindowClass(const WindowClass&) = delete;
-  WindowClass& operator=(const WindowClass&) = delete;
-
- private:
-  HINSTANCE instance_;
-  ATOM atom_;
-};
 
 // The two raw-input registrations, removed again before the window goes.
 class Registrations {
@@ -81,14 +59,6 @@ void RawInputMonitor::Stop() {
   thread_id_.store(0);
 }
 
-LRESULT CALLBACK RawInputMonitor::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_INPUT) {
-    auto* self = reinterpret_cast<RawInputMonitor*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self != nullptr) self->HandleRawInput(reinterpret_cast<HRAWINPUT>(lparam));
-  }
-  return ::DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
 void RawInputMonitor::HandleRawInput(HRAWINPUT input) {
   UINT size = 0;
   if (::GetRawInputData(input, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0) return;
@@ -103,21 +73,11 @@ void RawInputMonitor::Run() {
   MSG msg;
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
   thread_id_.store(::GetCurrentThreadId(), std::memory_order_release);
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &WindowProc;
-  wc.hInstance = instance;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kWindowName;
-  const WindowClass window_class(wc);
-  // A message-only window: it is never shown, and raw input needs no more than a target for
-  // WM_INPUT. A top-level window would cost this thread a window on the desktop, an input
-  // method window and, under Wine, an X connection of its own (nearly 1 MiB).
-  const UniqueWindow window(::CreateWindowExW(0, kWindowName, kWindowName, 0, 0, 0, 0, 0,
-                                              HWND_MESSAGE, nullptr, instance, nullptr));
-  if (window) {
-    ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
+  const winfx::MessageOnlyWindow window(
+      kWindowClass, [this](UINT message, WPARAM, LPARAM lp, LRESULT*) {
+        if (message == WM_INPUT) HandleRawInput(reinterpret_cast<HRAWINPUT>(lp));
+        return false;  // WM_INPUT goes on to DefWindowProcW, which frees the record
+      });
   const Registrations registrations(window.get());
   if (!registrations.ok()) ::MessageBoxW(nullptr, L"error", nullptr, MB_OK);
   while (!stop_.load(std::memory_order_acquire)) {

@@ -18,7 +18,7 @@ class RawInputMonitor {
   RawInputMonitor(const RawInputMonitor&) = delete;
   RawInputMonitor& operator=(const RawInputMonitor&) = delete;
 
-  // Starts the thread: window class and message-only window "Window", both registrations with
+  // Starts the thread: a message-only window, both registrations with
   // RIDEV_INPUTSINK (a failure shows "error" and the thread runs on), then the message loop.
   void Start();
   // Ends the message loop and joins the thread; the window and its registrations go with it.
@@ -26,7 +26,6 @@ class RawInputMonitor {
 
  private:
   void Run();
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void HandleRawInput(HRAWINPUT input);
 
   Engine& engine_;

@@ -3,7 +3,8 @@
 #include <string>
 #include <type_traits>
 
-#include "tools/win32/gdi_scope.h"
+#include "winfx/gdi.h"
+#include "winfx/handles.h"
 
 namespace qz::tools {
 namespace {
@@ -17,7 +18,7 @@ RECT ToRect(const Rect& r) {
 }
 
 void Fill(HDC dc, const FillOp& op) {
-  UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
+  winfx::UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
   if (!brush) return;
   const RECT r = ToRect(op.rect);
   ::FillRect(dc, &r, brush.get());
@@ -52,7 +53,7 @@ void Copy(HDC to, HDC from, const CopyOp& op) {
 }
 
 void CaptureScreen(HDC dc, const CaptureScreenOp& op) {
-  BorrowedDc screen(nullptr);
+  winfx::BorrowedDc screen(nullptr);
   if (!screen.get()) return;
   ::BitBlt(dc, op.at.x, op.at.y, op.screen.Width(), op.screen.Height(), screen.get(),
            op.screen.left, op.screen.top, SRCCOPY);
@@ -73,7 +74,7 @@ void DrawPointer(HDC dc, const PointerOp& op) {
 
 void PaintText(HDC dc, const TextOp& op, const GdiResources& res) {
   const HFONT font = res.fonts[static_cast<std::size_t>(op.font)];
-  Selection selected(dc, font);
+  winfx::Selection selected(dc, font);
   SIZE extent{};
   const int length = static_cast<int>(op.text.size());
   if (!::GetTextExtentPoint32W(dc, op.text.c_str(), length, &extent)) return;

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "winfx/gdi.h"
+
 namespace qz::ui::win32 {
 namespace gp = Gdiplus::DllExports;
 using Gdiplus::Ok;
@@ -16,21 +18,6 @@ struct ComRelease {
   }
 };
 using StreamOwner = std::unique_ptr<IStream, ComRelease>;
-
-// SelectObject, undone at the end of the scope.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-  ~Selected() {
-    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
 
 SolidFillOwner SolidFill(Argb colour) {
   Gdiplus::GpSolidFill* brush = nullptr;
@@ -179,14 +166,14 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
       return;
     }
     const DisplayList base = DrawBaseScene(geometry);
-    Selected c(cache_dc.get(), cache_.get());
-    Selected w(work_dc.get(), work_.get());
+    winfx::Selection c(cache_dc.get(), cache_.get());
+    winfx::Selection w(work_dc.get(), work_.get());
     renderer.Execute(cache_dc.get(), base, image);
     renderer.Execute(work_dc.get(), base, image);
   }
 
-  Selected c(cache_dc.get(), cache_.get());
-  Selected w(work_dc.get(), work_.get());
+  winfx::Selection c(cache_dc.get(), cache_.get());
+  winfx::Selection w(work_dc.get(), work_.get());
   const Rect copy = SceneCopyRect(geometry);
   ::BitBlt(work_dc.get(), copy.left, copy.top, copy.Width(), copy.Height(), cache_dc.get(),
            copy.left, copy.top, SRCCOPY);

@@ -36,11 +36,7 @@ using StringFormatOwner = GpOwner<Gdiplus::GpStringFormat, Gdiplus::GpStringForm
 using BitmapOwner =
     GpOwner<Gdiplus::GpBitmap, Gdiplus::GpImage, &Gdiplus::DllExports::GdipDisposeImage>;
 
-struct GlobalMemoryTraits {
-  static HGLOBAL Invalid() { return nullptr; }
-  static void Close(HGLOBAL h) { ::GlobalFree(h); }
-};
-using UniqueGlobalMemory = winfx::Owned<HGLOBAL, GlobalMemoryTraits>;
+using winfx::UniqueGlobalMemory;
 
 // A PNG decoded from the program's resources (type "PNG"). GDI+ decodes from the memory
 // block lazily, so the block lives as long as the bitmap.
