@@ -82,6 +82,10 @@ struct GlobalMemoryTraits {
   static HGLOBAL Invalid() { return nullptr; }
   static void Close(HGLOBAL h) { ::GlobalFree(h); }
 };
+struct LibraryTraits {
+  static HMODULE Invalid() { return nullptr; }
+  static void Close(HMODULE m) { ::FreeLibrary(m); }
+};
 // A window class of this module, by its atom.
 struct WindowClassTraits {
   static ATOM Invalid() { return 0; }
@@ -103,5 +107,6 @@ using UniqueBrush = Owned<HBRUSH, BrushTraits>;
 using UniqueWindow = Owned<HWND, WindowTraits>;
 using UniqueGlobalMemory = Owned<HGLOBAL, GlobalMemoryTraits>;
 using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;
+using UniqueLibrary = Owned<HMODULE, LibraryTraits>;
 
 }  // namespace qz::winfx

@@ -67,6 +67,7 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   engine_ = std::make_unique<engine::win32::EngineHost>(hwnd, kEngineRequestMessage,
                                                         AppliedAssignments());
   engine_->InstallHooks();
+  session_ = std::make_unique<winfx::SessionNotifications>(hwnd);
   device_ = std::make_unique<device::win32::DeviceLink>(hwnd, AppliedAssignments());
   // The hidden wheel-scroll controls.
   view_->InitScrollLines();
@@ -132,6 +133,7 @@ void CVelkor_TiltDlg::OnDestroy() {
   // Nothing the engine pressed stays down once the program is gone.
   if (engine_) engine_->Stop();
   tray_.reset();  // the icon leaves the notification area with the window
+  session_.reset();
   if (showing_) showing_->Detach();
 }
 
@@ -188,6 +190,13 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
     }
   }
   if (showing_ && showing_->OnMessage(msg, wp, lp)) return false;  // then the default processing
+  if ((msg == WM_POWERBROADCAST && wp == PBT_APMRESUMEAUTOMATIC) ||
+      (msg == WM_WTSSESSION_CHANGE && wp == WTS_SESSION_UNLOCK) || msg == WM_DISPLAYCHANGE) {
+    // A sleep, a locked session or a change of display can cost the program its hook or its
+    // raw input without a word.
+    if (engine_) engine_->Recheck();
+    return false;
+  }
   switch (msg) {
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == IDM_ABOUTBOX) {

@@ -16,6 +16,7 @@
 #include "ui/win32/property_view.h"
 #include "winfx/dialog.h"
 #include "winfx/handles.h"
+#include "winfx/session_notifications.h"
 
 namespace qz {
 
@@ -57,6 +58,7 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   std::unique_ptr<device::win32::DeviceLink> device_;
   std::unique_ptr<engine::win32::EngineHost> engine_;
   std::unique_ptr<tools::ToolWindows> tools_;
+  std::unique_ptr<winfx::SessionNotifications> session_;
   std::unique_ptr<InstanceWaiters> waiters_;
 };
 

@@ -36,6 +36,11 @@ void EngineHost::RemoveHooks() {
   win32::RemoveHooks();
 }
 
+void EngineHost::Recheck() {
+  ReinstallMouseHook();
+  monitor_.Recheck();
+}
+
 void EngineHost::RequestHookRepair() {
   if (host_window_) ::PostMessageW(host_window_.get(), kRepairHookMessage, 0, 0);
 }

@@ -43,6 +43,11 @@ class EngineHost final : private HookRepairer {
   int InstallHooks();
   // Any thread: the hook is removed for good (exit).
   void RemoveHooks();
+  // On the window's thread, after the system resumed, the session was unlocked or the display
+  // changed, any of which can cost a program its hook or its raw input without a word: the
+  // hook is installed again (a new one first, while it is wanted; whether the system still
+  // calls the old one cannot be asked) and missing raw-input registrations are renewed.
+  void Recheck();
 
   // The workers, in the order the window's start sequence gives.
   void StartTiltWorker() { engine_.StartTiltWorker(); }

@@ -14,34 +14,57 @@ constexpr USHORT kVendorUsagePage = 0xFF12;
 constexpr USHORT kVendorUsage = 1;
 constexpr USHORT kGenericDesktopPage = 1;
 constexpr USHORT kMouseUsage = 2;
+constexpr UINT kRenewMessage = WM_APP + 1;  // on the monitor's own window
 
-// The two raw-input registrations, removed again before the window goes.
-class Registrations {
- public:
-  explicit Registrations(HWND target) {
-    RAWINPUTDEVICE devices[2] = {
-        {kVendorUsagePage, kVendorUsage, RIDEV_INPUTSINK, target},
-        {kGenericDesktopPage, kMouseUsage, RIDEV_INPUTSINK, target},
-    };
-    registered_ = ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
-  }
-  ~Registrations() {
-    if (!registered_) return;
-    RAWINPUTDEVICE devices[2] = {
-        {kVendorUsagePage, kVendorUsage, RIDEV_REMOVE, nullptr},
-        {kGenericDesktopPage, kMouseUsage, RIDEV_REMOVE, nullptr},
-    };
-    ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
-  }
-  Registrations(const Registrations&) = delete;
-  Registrations& operator=(const Registrations&) = delete;
-  bool ok() const { return registered_; }
-
- private:
-  bool registered_ = false;
-};
+bool Register(HWND target) {
+  RAWINPUTDEVICE devices[2] = {
+      {kVendorUsagePage, kVendorUsage, RIDEV_INPUTSINK, target},
+      {kGenericDesktopPage, kMouseUsage, RIDEV_INPUTSINK, target},
+  };
+  return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+}
 
 }  // namespace
+
+RawInputRegistrations::RawInputRegistrations(HWND target)
+    : target_(target), registered_(Register(target)) {}
+
+RawInputRegistrations::~RawInputRegistrations() {
+  if (!registered_) return;
+  RAWINPUTDEVICE devices[2] = {
+      {kVendorUsagePage, kVendorUsage, RIDEV_REMOVE, nullptr},
+      {kGenericDesktopPage, kMouseUsage, RIDEV_REMOVE, nullptr},
+  };
+  ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+}
+
+bool RawInputRegistrations::InPlace(HWND target) {
+  RAWINPUTDEVICE devices[16];
+  UINT count = 16;
+  const UINT got = ::GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE));
+  if (got == static_cast<UINT>(-1)) return false;
+  bool vendor = false;
+  bool mouse = false;
+  for (UINT i = 0; i < got; ++i) {
+    const RAWINPUTDEVICE& d = devices[i];
+    if (d.hwndTarget != target || (d.dwFlags & RIDEV_INPUTSINK) == 0) continue;
+    vendor = vendor || (d.usUsagePage == kVendorUsagePage && d.usUsage == kVendorUsage);
+    mouse = mouse || (d.usUsagePage == kGenericDesktopPage && d.usUsage == kMouseUsage);
+  }
+  return vendor && mouse;
+}
+
+bool RawInputRegistrations::Renew() {
+  if (InPlace(target_)) return false;
+  registered_ = Register(target_) || registered_;
+  return true;
+}
+
+void RawInputMonitor::Recheck() {
+  if (HWND window = window_.load(std::memory_order_acquire)) {
+    ::PostMessageW(window, kRenewMessage, 0, 0);
+  }
+}
 
 void RawInputMonitor::Start() {
   if (thread_.joinable()) return;
@@ -73,19 +96,27 @@ void RawInputMonitor::Run() {
   MSG msg;
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
   thread_id_.store(::GetCurrentThreadId(), std::memory_order_release);
+  RawInputRegistrations* registrations = nullptr;
   const winfx::MessageOnlyWindow window(
-      kWindowClass, [this](UINT message, WPARAM, LPARAM lp, LRESULT*) {
+      kWindowClass, [this, &registrations](UINT message, WPARAM, LPARAM lp, LRESULT*) {
+        if (message == kRenewMessage && registrations != nullptr) {
+          registrations->Renew();
+          return true;
+        }
         if (message == WM_INPUT) HandleRawInput(reinterpret_cast<HRAWINPUT>(lp));
         return false;  // WM_INPUT goes on to DefWindowProcW, which frees the record
       });
-  const Registrations registrations(window.get());
-  if (!registrations.ok()) ::MessageBoxW(nullptr, L"error", nullptr, MB_OK);
+  RawInputRegistrations in_place(window.get());
+  registrations = &in_place;
+  window_.store(window.get(), std::memory_order_release);
+  if (!in_place.ok()) ::MessageBoxW(nullptr, L"error", nullptr, MB_OK);
   while (!stop_.load(std::memory_order_acquire)) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1 || msg.message == WM_QUIT) break;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  window_.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace qz::engine::win32

@@ -11,6 +11,26 @@
 
 namespace qz::engine::win32 {
 
+// The two raw-input registrations of `target` (the mouse's vendor collection and every mouse,
+// both RIDEV_INPUTSINK), removed again before the window goes. On the target's thread.
+class RawInputRegistrations {
+ public:
+  explicit RawInputRegistrations(HWND target);
+  ~RawInputRegistrations();
+  RawInputRegistrations(const RawInputRegistrations&) = delete;
+  RawInputRegistrations& operator=(const RawInputRegistrations&) = delete;
+  bool ok() const { return registered_; }
+
+  // Whether the process holds both registrations for `target`.
+  static bool InPlace(HWND target);
+  // Registers again unless both are in place; true when they were not.
+  bool Renew();
+
+ private:
+  HWND target_;
+  bool registered_;
+};
+
 class RawInputMonitor {
  public:
   explicit RawInputMonitor(Engine& engine) : engine_(engine) {}
@@ -23,6 +43,9 @@ class RawInputMonitor {
   void Start();
   // Ends the message loop and joins the thread; the window and its registrations go with it.
   void Stop();
+  // Any thread: the monitor's thread renews the registrations that are missing (the system
+  // can lose them over a sleep, a locked session or a change of display).
+  void Recheck();
 
  private:
   void Run();
@@ -31,6 +54,7 @@ class RawInputMonitor {
   Engine& engine_;
   std::thread thread_;
   std::atomic<DWORD> thread_id_{0};
+  std::atomic<HWND> window_{nullptr};  // while the message loop runs
   std::atomic<bool> stop_{false};
 };
 
