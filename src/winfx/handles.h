@@ -54,6 +54,10 @@ struct MenuTraits {
   static HMENU Invalid() { return nullptr; }
   static void Close(HMENU h) { ::DestroyMenu(h); }
 };
+struct PenTraits {
+  static HPEN Invalid() { return nullptr; }
+  static void Close(HPEN h) { ::DeleteObject(h); }
+};
 struct BrushTraits {
   static HBRUSH Invalid() { return nullptr; }
   static void Close(HBRUSH h) { ::DeleteObject(h); }
@@ -104,6 +108,7 @@ using UniqueBitmap = Owned<HBITMAP, BitmapTraits>;
 using UniqueMemoryDc = Owned<HDC, MemoryDcTraits>;
 using UniqueHook = Owned<HHOOK, HookTraits>;
 using UniqueBrush = Owned<HBRUSH, BrushTraits>;
+using UniquePen = Owned<HPEN, PenTraits>;
 using UniqueWindow = Owned<HWND, WindowTraits>;
 using UniqueGlobalMemory = Owned<HGLOBAL, GlobalMemoryTraits>;
 using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;

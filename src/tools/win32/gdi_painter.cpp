@@ -24,6 +24,23 @@ void Fill(HDC dc, const FillOp& op) {
   ::FillRect(dc, &r, brush.get());
 }
 
+void FillEllipse(HDC dc, const EllipseOp& op) {
+  winfx::UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
+  if (!brush) return;
+  winfx::Selection selected_brush(dc, brush.get());
+  winfx::Selection no_outline(dc, ::GetStockObject(NULL_PEN));
+  // Without an outline GDI leaves the right and bottom edges out: one more pixel each way.
+  ::Ellipse(dc, op.bounds.left, op.bounds.top, op.bounds.right + 1, op.bounds.bottom + 1);
+}
+
+void DrawLine(HDC dc, const LineOp& op) {
+  winfx::UniquePen pen(::CreatePen(PS_SOLID, op.pen_width, ToColorRef(op.colour)));
+  if (!pen) return;
+  winfx::Selection selected(dc, pen.get());
+  ::MoveToEx(dc, op.from.x, op.from.y, nullptr);
+  ::LineTo(dc, op.to.x, op.to.y);
+}
+
 void DrawImage(HDC dc, const ImageOp& op, const GdiResources& res) {
   const auto index = static_cast<std::size_t>(op.image);
   const HICON icon = res.images[index];
@@ -99,6 +116,10 @@ void ExecuteDisplayList(const DisplayList& list, const GdiSurfaces& surfaces,
           if (!dc) return;
           if constexpr (std::is_same_v<T, FillOp>) {
             Fill(dc, o);
+          } else if constexpr (std::is_same_v<T, EllipseOp>) {
+            FillEllipse(dc, o);
+          } else if constexpr (std::is_same_v<T, LineOp>) {
+            DrawLine(dc, o);
           } else if constexpr (std::is_same_v<T, ImageOp>) {
             DrawImage(dc, o, resources);
           } else if constexpr (std::is_same_v<T, CopyOp>) {
