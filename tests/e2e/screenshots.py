@@ -16,6 +16,7 @@ import harness
 import qz
 from harness import poll
 
+OK, RIGHT = qz.IDS["IDC_OK"], qz.IDS["IDC_COMBO_RB"]
 SETTINGS = {"B4": 38, "B4_mod": 38, "B5": 37}  # Button 4th "Quick Office", Button 5th magnifier
 QUICK_OFFICE_BUTTON, MAGNIFIER_BUTTON = 8, 9
 
@@ -65,7 +66,7 @@ def main(out: str) -> None:
         started = time.monotonic()
         s.start(exe)
         s.wait_running(qz.EXE)
-        poll(lambda: (lambda w: qz.shown(w) and w["foreground"] == "1" and w["focus"] == "1002")(
+        poll(lambda: (lambda w: qz.shown(w) and w["foreground"] == "1" and w["focus"] == str(OK))(
             qz.window(s)), harness.WINDOW, "the window in front with OK focused")
         time.sleep(max(0.0, 2.5 - (time.monotonic() - started)))  # timer 104 has run
         main_window = rect(window_of(s, lambda r: r["text"] == qz.TITLE)["rect"])
@@ -74,7 +75,7 @@ def main(out: str) -> None:
         # Tab from OK until the Right list has the focus (the enabled buttons come first).
         for _ in range(8):
             focus = qz.window(s)["focus"]
-            if focus == "1010":
+            if focus == str(RIGHT):
                 break
             s.key("Tab")
             poll(lambda: qz.window(s)["focus"] != focus, harness.WINDOW, "the focus to move")

@@ -10,9 +10,9 @@
 namespace qz::ui::win32 {
 namespace {
 
-constexpr int kMouseImageResource = 146;
-constexpr int kHookButton = 1000;
-constexpr int kButton3 = 1005;
+constexpr int kMouseImageResource = IDR_MOUSE_PNG;
+constexpr int kHookButton = IDC_HOOK;
+constexpr int kButton3 = IDC_BUTTON3;
 
 Rect ToRect(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
