@@ -83,33 +83,22 @@ def main(out: str) -> None:
             raise harness.HarnessError("the Right list never took the focus")
         steady_shot(s, main_window, os.path.join(out, "property-focused.png"))
 
-        def tool(pick):
-            return lambda: (lambda w: w if w["visible"] == "1" else None)(
-                window_of(s, lambda r: r["class"] == "#32770" and pick(r)))
+        def shoot_tool(button: int, at: tuple[int, int], pick, name: str) -> None:
+            """Opens a tool window with `button` at `at`, shoots it, and closes it again."""
+            def visible():
+                return window_of(s, lambda r: r["class"] == "#32770" and pick(r))["visible"]
 
-        def hidden(pick):
-            return lambda: window_of(s, lambda r: r["class"] == "#32770" and pick(r))[
-                "visible"] == "0"
+            s.move(*at)
+            s.click(*at, button=button)
+            poll(lambda: visible() == "1", harness.WINDOW, f"{name} shown")
+            shown = window_of(s, lambda r: r["class"] == "#32770" and pick(r))
+            steady_shot(s, rect(shown["rect"]), os.path.join(out, name + ".png"))
+            s.click(*at, button=button)
+            poll(lambda: visible() == "0", harness.WINDOW, f"{name} hidden")
 
-        def is_strip(r):
-            return r["text"] == ""
-
-        def is_magnifier(r):
-            return r["text"].startswith("Magnifier")
-
-        s.move(500, 400)
-        s.click(500, 400, button=QUICK_OFFICE_BUTTON)
-        strip = poll(tool(is_strip), harness.WINDOW, "the Quick Office strip")
-        steady_shot(s, rect(strip["rect"]), os.path.join(out, "quick-office.png"))
-        s.click(500, 400, button=QUICK_OFFICE_BUTTON)
-        poll(hidden(is_strip), harness.WINDOW, "the Quick Office strip hidden")
-
-        s.move(130, 200)
-        s.click(130, 200, button=MAGNIFIER_BUTTON)
-        magnifier = poll(tool(is_magnifier), harness.WINDOW, "the magnifier")
-        steady_shot(s, rect(magnifier["rect"]), os.path.join(out, "magnifier.png"))
-        s.click(130, 200, button=MAGNIFIER_BUTTON)
-        poll(hidden(is_magnifier), harness.WINDOW, "the magnifier hidden")
+        shoot_tool(QUICK_OFFICE_BUTTON, (500, 400), lambda r: r["text"] == "", "quick-office")
+        shoot_tool(MAGNIFIER_BUTTON, (130, 200), lambda r: r["text"].startswith("Magnifier"),
+                   "magnifier")
         qz.close_running(s, exe)
 
 

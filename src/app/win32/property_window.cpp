@@ -28,14 +28,7 @@ CVelkor_TiltDlg::~CVelkor_TiltDlg() {
 
 BOOL CVelkor_TiltDlg::OnInitDialog() {
   HWND hwnd = this->hwnd();
-  // The about box on the system menu.
-  if (HMENU sys = ::GetSystemMenu(hwnd, FALSE)) {
-    wchar_t about[256] = {};
-    if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 256) > 0) {
-      ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
-      ::AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, about);
-    }
-  }
+  winfx::AppendSystemMenuItem(hwnd, IDM_ABOUTBOX, IDS_ABOUTBOX);  // the about box
   // The application icon, big and small.
   ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_icon_.get()));
   ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_icon_.get()));
@@ -199,13 +192,10 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
   }
   switch (msg) {
     case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) == IDM_ABOUTBOX) {
-        winfx::Dialog about(IDD_ABOUTBOX, hwnd());
-        about.DoModal();
-        *result = 0;
-        return true;
-      }
-      return false;
+      if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;
+      winfx::Dialog(IDD_ABOUTBOX, hwnd()).DoModal();
+      *result = 0;
+      return true;
     case WM_CLOSE:
       if (view_->OnClose(Flags().exit_requested.load() != 0) == ui::WindowAction::kLetClose) {
         return false;  // the default close processing cancels, which ends the dialog
