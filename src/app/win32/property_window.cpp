@@ -2,7 +2,6 @@
 
 #include "app/process_state.h"
 #include "app/win32/instance.h"
-#include "device/power_level.h"
 #include "program/resource.h"
 #include "settings/win32/language_file.h"
 #include "settings/win32/registry_key.h"
@@ -33,7 +32,7 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_icon_.get()));
   ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_icon_.get()));
   view_ = std::make_unique<ui::win32::PropertyView>(hwnd, AppliedAssignments());
-  tray_ = std::make_unique<Tray>(hwnd, kWindowCaption, [this] { ShowFromTray(); });
+  tray_ = std::make_unique<Tray>(hwnd, kWindowCaption, [this] { showing_->ShowFromTray(); });
   // Texts, button captions and the tray menu.
   const WindowTexts texts = LoadLanguageFile(ProcessTexts());
   ApplyButtonCaptions(hwnd, texts);
@@ -80,10 +79,6 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CVelkor_TiltDlg::ShowFromTray() {
-  if (showing_) showing_->ShowFromTray();
-}
-
 void CVelkor_TiltDlg::RequestExit() {
   if (engine_) engine_->RemoveHooks();
   Flags().exit_requested = 1;
@@ -115,13 +110,6 @@ void CVelkor_TiltDlg::OnEngineRequest(WPARAM request, LPARAM direction) {
   }
 }
 
-void CVelkor_TiltDlg::OnPowerStep(int step) {
-  if (!device_) return;
-  if (auto text = device::step_power_level(device_->lib(), step)) {
-    ::SetDlgItemTextW(hwnd(), IDC_POWER, text->c_str());
-  }
-}
-
 void CVelkor_TiltDlg::OnDestroy() {
   // Nothing the engine pressed stays down once the program is gone.
   if (engine_) engine_->Stop();
@@ -149,16 +137,18 @@ bool CVelkor_TiltDlg::PreTranslateMessage(MSG* msg) {
 bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case ID_TRAY_PROPERTY:
-      ShowFromTray();
+      if (showing_) showing_->ShowFromTray();
       return true;
     case ID_TRAY_EXIT:
       RequestExit();
       return true;
     case IDC_LP_PLUS:
-      OnPowerStep(device::kPowerUp);
-      return true;
     case IDC_LP_MINUS:
-      OnPowerStep(device::kPowerDown);
+      if (auto text = device_ ? device_->StepPowerLevel(id == IDC_LP_PLUS ? device::kPowerUp
+                                                                          : device::kPowerDown)
+                              : std::nullopt) {
+        ::SetDlgItemTextW(hwnd(), IDC_POWER, text->c_str());
+      }
       return true;
     default:
       break;

@@ -27,10 +27,6 @@ class CVelkor_TiltDlg : public winfx::Dialog {
 
   // The exit sequence: hooks removed, ExitRequested set, WM_CLOSE posted. Any thread.
   void RequestExit();
-  // Shows, raises and activates the window (tray double click, "Property").
-  void ShowFromTray();
-  // The magnifier and the Quick Office popup (null before initialisation).
-  tools::ToolWindows* Tools() { return tools_.get(); }
 
   bool PreTranslateMessage(MSG* msg) override;
 
@@ -48,7 +44,6 @@ class CVelkor_TiltDlg : public winfx::Dialog {
  private:
   void OnDestroy();
   void OnEngineRequest(WPARAM request, LPARAM direction);
-  void OnPowerStep(int step);
 
   winfx::UniqueIcon app_icon_;
 

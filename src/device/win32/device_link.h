@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/gmlib.h"
+#include "device/power_level.h"
 #include "device/win32/hid_win32.h"
 #include "settings/assignment.h"
 
@@ -33,7 +34,9 @@ class DeviceLink {
     return event;
   }
 
-  gmlib& lib() { return lib_; }
+  // The hidden power buttons: the power level stepped by `step` (kPowerUp, kPowerDown), as the
+  // text to show; nothing when no device answers.
+  std::optional<std::wstring> StepPowerLevel(int step) { return step_power_level(lib_, step); }
 
  private:
   Win32HidAccess hid_;
