@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/scene.h"
+#include "tools/win32/gdi_painter.h"
 #include "ui/win32/scene_gdiplus.h"
 #include "winfx/handles.h"
 
@@ -353,6 +354,28 @@ TEST_F(SceneGdiplus, PainterOverlaysOnlyTheCurrentRowOnTheCachedScene) {
                 renderer, nullptr);
   EXPECT_EQ(screen.At(disc2.x, disc2.y), disc2_base);
   EXPECT_EQ(screen.At(marker2.x, marker2.y), kRed) << "outside the painted area";
+}
+
+// One vocabulary, two executors: GDI (the tool windows') draws an ellipse and a line of a list
+// where GDI+ (the property window's) draws them, so either window can use every operation; a
+// line takes in both its end points.
+TEST_F(SceneGdiplus, BothExecutorsDrawEllipsesAndLinesWhereTheListSays) {
+  const DisplayList list = {
+      EllipseOp{Surface::kCanvas, {40, 40, 80, 70}, Argb{0xFFFF0000}},
+      LineOp{Surface::kCanvas, {10, 100}, {90, 100}, Argb{0xFF000000}, 1},
+  };
+  auto red = [](const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+  Canvas by_gdiplus(0xFFFFFFFFu);
+  Canvas by_gdi(0xFFFFFFFFu);
+  ASSERT_TRUE(by_gdiplus.ok() && by_gdi.ok());
+  SceneRenderer().Execute(by_gdiplus.dc(), list, nullptr);
+  tools::GdiSurfaces surfaces;
+  surfaces.Set(Surface::kCanvas, by_gdi.dc());
+  tools::ExecuteDisplayList(list, surfaces, {});
+  for (const Canvas* canvas : {&by_gdiplus, &by_gdi}) {
+    ExpectDrawnAt(canvas->BoundsOf({0, 0, 120, 90}, red), {40, 40, 80, 70});
+    EXPECT_EQ(canvas->BoundsOf({0, 90, 120, 110}, Dark), (Rect{10, 100, 91, 101}));
+  }
 }
 
 }  // namespace

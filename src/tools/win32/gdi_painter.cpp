@@ -37,8 +37,10 @@ void DrawLine(HDC dc, const LineOp& op) {
   winfx::UniquePen pen(::CreatePen(PS_SOLID, op.pen_width, ToColorRef(op.colour)));
   if (!pen) return;
   winfx::Selection selected(dc, pen.get());
+  // GDI leaves a line's last pixel out; drawn back again, both ends are in, as with GDI+.
   ::MoveToEx(dc, op.from.x, op.from.y, nullptr);
   ::LineTo(dc, op.to.x, op.to.y);
+  ::LineTo(dc, op.from.x, op.from.y);
 }
 
 void DrawImage(HDC dc, const ImageOp& op, const GdiResources& res) {
