@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/win32/window_timers.h"
 #include "program/resource.h"
 
 namespace qz {
@@ -9,9 +10,6 @@ namespace {
 
 constexpr UINT kIconId = 1219;
 constexpr UINT kCallbackMessage = WM_USER + 100;  // 1124
-constexpr UINT_PTR kMenuTimer = 2;
-constexpr UINT_PTR kFeedbackTimer = 105;
-constexpr UINT_PTR kRetryTimer = 108;
 
 }  // namespace
 
@@ -19,7 +17,7 @@ Tray::Tray(HWND window, const wchar_t* tip, std::function<void()> open_window)
     : window_(window),
       open_window_(std::move(open_window)),
       menu_(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAYMENU))),
-      icon_(window, kIconId, kCallbackMessage, kRetryTimer, tip) {
+      icon_(window, kIconId, kCallbackMessage, timer::kTrayRetry, tip) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   const int ids[3] = {IDI_TRAY_NORMAL, IDI_TRAY_LEFT, IDI_TRAY_RIGHT};
   for (int i = 0; i < 3; ++i) {
@@ -39,7 +37,7 @@ void Tray::SetIcon(int index) {
 void Tray::ShowTiltFeedback(long direction) {
   if (direction < 0) SetIcon(1);
   if (direction > 0) SetIcon(2);
-  ::SetTimer(window_, kFeedbackTimer, 200, nullptr);
+  ::SetTimer(window_, timer::kTrayFeedback, 200, nullptr);
 }
 
 std::optional<LRESULT> Tray::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -49,13 +47,13 @@ std::optional<LRESULT> Tray::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (wp == kIconId) OnIconEvent(static_cast<UINT>(lp), &result);
     return result;
   }
-  if (msg == WM_TIMER && wp == kMenuTimer) {
+  if (msg == WM_TIMER && wp == timer::kTrayMenu) {
     ShowMenu();
     return 0;
   }
-  if (msg == WM_TIMER && wp == kFeedbackTimer) {
+  if (msg == WM_TIMER && wp == timer::kTrayFeedback) {
     SetIcon(0);
-    ::KillTimer(window_, kFeedbackTimer);
+    ::KillTimer(window_, timer::kTrayFeedback);
     return 0;
   }
   return std::nullopt;
@@ -64,17 +62,17 @@ std::optional<LRESULT> Tray::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void Tray::OnIconEvent(UINT event, LRESULT* result) {
   switch (event) {
     case WM_LBUTTONUP:
-      if (!double_click_handled_) ::SetTimer(window_, kMenuTimer, 500, nullptr);
+      if (!double_click_handled_) ::SetTimer(window_, timer::kTrayMenu, 500, nullptr);
       double_click_handled_ = false;
       break;
     case WM_LBUTTONDBLCLK:
       open_window_();
       double_click_handled_ = true;
-      ::KillTimer(window_, kMenuTimer);
+      ::KillTimer(window_, timer::kTrayMenu);
       *result = 1;
       break;
     case WM_RBUTTONUP:
-      ::SetTimer(window_, kMenuTimer, 10, nullptr);
+      ::SetTimer(window_, timer::kTrayMenu, 10, nullptr);
       break;
     default:
       break;
@@ -82,7 +80,7 @@ void Tray::OnIconEvent(UINT event, LRESULT* result) {
 }
 
 void Tray::ShowMenu() {
-  ::KillTimer(window_, kMenuTimer);
+  ::KillTimer(window_, timer::kTrayMenu);
   POINT pt;
   ::GetCursorPos(&pt);
   // Without this the menu stays open when the user clicks elsewhere.

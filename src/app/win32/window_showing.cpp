@@ -1,18 +1,12 @@
 #include "app/win32/window_showing.h"
 
 #include "app/process_state.h"
+#include "app/win32/window_timers.h"
 
 namespace qz {
-namespace {
-
-constexpr UINT_PTR kActivateTimer = 104;
-constexpr UINT_PTR kStartHiddenTimer = 107;
-
-}  // namespace
-
 WindowShowing::WindowShowing(HWND window, int focus_id) : window_(window), focus_id_(focus_id) {
-  ::SetTimer(window, kActivateTimer, 2000, nullptr);
-  ::SetTimer(window, kStartHiddenTimer, 200, nullptr);
+  ::SetTimer(window, timer::kActivate, 2000, nullptr);
+  ::SetTimer(window, timer::kStartHidden, 200, nullptr);
 }
 
 void WindowShowing::RestoreReferenceSize() {
@@ -53,7 +47,7 @@ void WindowShowing::ShowForSecondStart() {
 }
 
 bool WindowShowing::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER && (wp == kStartHiddenTimer || wp == kActivateTimer)) {
+  if (msg == WM_TIMER && (wp == timer::kStartHidden || wp == timer::kActivate)) {
     OnTimer(wp);
     return true;
   }
@@ -61,14 +55,14 @@ bool WindowShowing::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW) != 0) {
     activate_after_show_ = false;
     const DWORD since_tick = (::GetTickCount() - activate_stopped_at_) % 2000;
-    ::SetTimer(window_.load(), kActivateTimer, 2000 - since_tick, nullptr);
+    ::SetTimer(window_.load(), timer::kActivate, 2000 - since_tick, nullptr);
   }
   return false;
 }
 
 void WindowShowing::OnTimer(UINT_PTR id) {
   HWND h = window_.load();
-  if (id == kStartHiddenTimer) {
+  if (id == timer::kStartHidden) {
     if (!::IsWindowVisible(h)) return;
     if (Flags().hide_at_start.load()) {
       ::ShowWindow(h, SW_HIDE);
@@ -77,13 +71,13 @@ void WindowShowing::OnTimer(UINT_PTR id) {
       ::SetForegroundWindow(h);
       ::SetFocus(::GetDlgItem(h, focus_id_));
     }
-    ::KillTimer(h, kStartHiddenTimer);
+    ::KillTimer(h, timer::kStartHidden);
     return;
   }
   // Timer 104. Hidden ("/hide"), there is nothing to do until the window is first shown. Rather
   // than waking the program every 2 s until then, the timer stops, and the showing starts it
   // again for the moment its next tick would have come (WM_WINDOWPOSCHANGED).
-  ::KillTimer(h, kActivateTimer);
+  ::KillTimer(h, timer::kActivate);
   if (::IsWindowVisible(h)) {
     ::ShowWindow(h, SW_SHOWNORMAL);
   } else {
