@@ -71,7 +71,9 @@ bool TrayIcon::OnMessage(UINT msg, WPARAM wp) {
   }
   if (taskbar_created_ != 0 && msg == taskbar_created_) {
     // The shell restarted, or another program broadcast the message while ours is still
-    // there: modify it where it is, add it where it is not.
+    // there: modify it where it is, add it where it is not, now rather than at a pending retry.
+    if (retry_ms_ != 0) ::KillTimer(window_, retry_timer_);
+    retry_ms_ = 0;
     retries_ = 0;
     Show(data_.hIcon);
     return true;

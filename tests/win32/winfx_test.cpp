@@ -109,7 +109,8 @@ TEST_F(TrayFixture, AFailedAddIsRetriedWithGrowingPausesABoundedNumberOfTimes) {
   EXPECT_FALSE(shell.held);
 }
 
-TEST_F(TrayFixture, ARetryThatSucceedsEndsTheRetriesAndAReAddThatFailsStillDeletesAtExit) {
+TEST_F(TrayFixture,
+       ARetryThatSucceedsEndsTheRetriesAShellThatComesBackAddsAtOnceAndTheExitStillDeletes) {
   shell.ready = false;
   auto tray = Make();
   tray->Show(icon);
@@ -124,6 +125,16 @@ TEST_F(TrayFixture, ARetryThatSucceedsEndsTheRetriesAndAReAddThatFailsStillDelet
   tray->OnMessage(taskbar_created, 0);
   EXPECT_FALSE(tray->present());
   EXPECT_NE(tray->pending_retry_ms(), 0u);
+  // The shell, ready now, announces itself again: the icon is added at once.
+  shell.ready = true;
+  tray->OnMessage(taskbar_created, 0);
+  EXPECT_TRUE(shell.held);
+  EXPECT_EQ(tray->pending_retry_ms(), 0u);
+  // It goes again, and no add succeeds before the exit.
+  shell.held = false;
+  shell.ready = false;
+  tray->OnMessage(taskbar_created, 0);
+  ASSERT_FALSE(tray->present());
   const int deletes = shell.Count(NIM_DELETE);
   tray.reset();
   EXPECT_EQ(shell.Count(NIM_DELETE), deletes + 1) << "the exit deletes what was ever added";
