@@ -1,4 +1,5 @@
-// Resource and control identifiers of qzmouse.exe (shared by the resource script and code).
+// Resource and control identifiers of qzmouse.exe: their one home, used by the resource script,
+// the code and the end-to-end tests (which read the IDC_ lines of this file).
 #pragma once
 
 #ifndef IDC_STATIC

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "program/resource.h"
 #include "settings/texts.h"
 
 namespace qz {
@@ -46,9 +47,12 @@ std::wstring LanguageFilePath(std::wstring_view program_path);
 // Where the loaded texts go, for the window to apply: button captions by control id, and the
 // tray menu (resource kTrayMenuResourceId) item texts by command, whose first item
 // ("Property") is the menu's default item whatever its text.
-inline constexpr int kUiLabelControlIds[kUiLabelCount] = {1015, 1031, 1002, 1003, 1001};
-inline constexpr int kTrayMenuResourceId = 129;
-inline constexpr int kTrayLabelCommandIds[kTrayLabelCount] = {32772, 32771};
+// "bt_str0" to "bt_str4":
+inline constexpr int kUiLabelControlIds[kUiLabelCount] = {IDC_RESTORE, IDC_MOUSE_PANEL, IDC_OK,
+                                                          IDC_CANCEL, IDC_APPLY};
+inline constexpr int kTrayMenuResourceId = IDR_TRAYMENU;
+// "tray_str0" and "tray_str1":
+inline constexpr int kTrayLabelCommandIds[kTrayLabelCount] = {ID_TRAY_PROPERTY, ID_TRAY_EXIT};
 
 struct ControlText {
   int id;  // control id or menu command

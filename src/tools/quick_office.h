@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "tools/display_list.h"
+#include "common/display_list.h"
 
 namespace qz::tools {
 

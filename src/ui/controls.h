@@ -1,29 +1,71 @@
-// Control ids of the property window (dialog 102) and how its rows, slots and combo boxes
-// correspond.
+// The property window's (dialog 102) controls as the model knows them, and how its rows, slots
+// and combo boxes correspond. The ids themselves have one home, program/resource.h, which the
+// resource script uses too; the build checks that the script holds every control named here.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
+#include "program/resource.h"
 #include "settings/assignment.h"
+#include "settings/language.h"
 
 namespace qz::ui {
 
 namespace control {
-inline constexpr int kApply = 1001;
-inline constexpr int kOk = 1002;
-inline constexpr int kCancel = 1003;
-inline constexpr int kRestoreDefaults = 1015;
-inline constexpr int kMouseControlPanel = 1031;
-inline constexpr int kScrollCountMode = 1018;  // radio "scroll count:" (hidden)
-inline constexpr int kScrollCount = 1021;      // drop-down list of 1..100 (hidden)
-inline constexpr int kScrollPageMode = 1022;   // radio "one page" (hidden)
-inline constexpr int kLeftCombo = 1017;
-inline constexpr int kRightCombo = 1010;
-inline constexpr int kWheelCombo = 1009;
-inline constexpr int kButton4Combo = 1008;
-inline constexpr int kButton5Combo = 1007;
-inline constexpr int kButton6Combo = 1019;  // hidden
+inline constexpr int kApply = IDC_APPLY;
+inline constexpr int kOk = IDC_OK;
+inline constexpr int kCancel = IDC_CANCEL;
+inline constexpr int kRestoreDefaults = IDC_RESTORE;
+inline constexpr int kMouseControlPanel = IDC_MOUSE_PANEL;
+inline constexpr int kScrollCountMode = IDC_SCROLL_COUNT_MODE;  // radio "scroll count:" (hidden)
+inline constexpr int kScrollCount = IDC_SCROLL_COUNT;           // drop-down list of 1..100 (hidden)
+inline constexpr int kScrollPageMode = IDC_SCROLL_PAGE_MODE;    // radio "one page" (hidden)
+inline constexpr int kLeftCombo = IDC_COMBO_LB;
+inline constexpr int kRightCombo = IDC_COMBO_RB;
+inline constexpr int kWheelCombo = IDC_COMBO_MB;
+inline constexpr int kButton4Combo = IDC_COMBO_B4;
+inline constexpr int kButton5Combo = IDC_COMBO_B5;
+inline constexpr int kButton6Combo = IDC_COMBO_B6;  // hidden
 }  // namespace control
+
+// Every control the model keeps a state of.
+inline constexpr std::array<int, 14> kModelControls = {control::kApply,
+                                                       control::kOk,
+                                                       control::kCancel,
+                                                       control::kRestoreDefaults,
+                                                       control::kMouseControlPanel,
+                                                       control::kScrollCountMode,
+                                                       control::kScrollCount,
+                                                       control::kScrollPageMode,
+                                                       control::kLeftCombo,
+                                                       control::kRightCombo,
+                                                       control::kWheelCombo,
+                                                       control::kButton4Combo,
+                                                       control::kButton5Combo,
+                                                       control::kButton6Combo};
+
+namespace checks {
+constexpr bool Contains(const std::array<int, 14>& ids, int id) {
+  for (int i : ids)
+    if (i == id) return true;
+  return false;
+}
+constexpr bool Distinct(const std::array<int, 14>& ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    for (std::size_t j = i + 1; j < ids.size(); ++j)
+      if (ids[i] == ids[j]) return false;
+  return true;
+}
+constexpr bool LabelsAreModelControls() {
+  for (int id : kUiLabelControlIds)
+    if (!Contains(kModelControls, id)) return false;
+  return true;
+}
+}  // namespace checks
+static_assert(checks::Distinct(kModelControls), "two of the model's controls share an id");
+static_assert(checks::LabelsAreModelControls(),
+              "a language key (bt_str0..4) names a control the model does not have");
 
 // The slot combo box of each ButtonSlot.
 inline constexpr std::array<int, kSlotCount> kSlotCombo = {

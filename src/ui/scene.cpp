@@ -8,6 +8,7 @@ constexpr int kComboTextSize = 25;
 constexpr int kMarkerSize = 28;
 constexpr int kMarkerTextSize = 29;
 constexpr int kRowPitch = 50;
+constexpr Surface kOn = Surface::kCanvas;
 
 Rect Square(int x, int y, int side) {
   return Rect::FromXYWH(x, y, side, side);
@@ -25,32 +26,32 @@ std::wstring RowNumber(int row) {
 
 DisplayList DrawBaseScene(const SceneGeometry& g) {
   DisplayList out;
-  out.push_back(FillRect{{0, 0, kSceneCacheWidth, kSceneCacheHeight}, colour::kBackground});
+  out.push_back(FillOp{kOn, {0, 0, kSceneCacheWidth, kSceneCacheHeight}, colour::kBackground});
   if (g.image.width > 0 && g.image.height > 0)
     out.push_back(
-        DrawImage{Rect::FromXYWH(kImageOrigin.x, kImageOrigin.y, g.image.width, g.image.height)});
+        ImageOp{kOn, Image::kMouseImage, {0, 0, g.image.width, g.image.height}, kImageOrigin});
 
   // Etched separator above the button row.
   for (int i = 0; i < 4; ++i) {
     const int y = g.apply_top - 21 + i;
-    out.push_back(DrawLine{{0, y}, {g.extent_right + 1, y}, colour::kSeparator[i], 1});
+    out.push_back(LineOp{kOn, {0, y}, {g.extent_right + 1, y}, colour::kSeparator[i], 1});
   }
 
   for (int row = 0; row < static_cast<int>(kButtonMarkers.size()); ++row) {
     const std::wstring n = RowNumber(row);
     const Point d = ComboDiscCorner(g, row);
-    out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kComboDisc});
+    out.push_back(EllipseOp{kOn, Square(d.x, d.y, kComboDiscSize), colour::kComboDisc});
     out.push_back(
-        DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kComboNumber, kNumberFont});
+        TextOp{kOn, n, Font::kNumberFont, colour::kComboNumber, Square(d.x, d.y, kComboTextSize)});
 
     const Point m = kButtonMarkers[row];
-    out.push_back(FillEllipse{Square(m.x + 1, m.y + 2, 31), colour::kShadowRings[0]});
-    out.push_back(FillEllipse{Square(m.x + 1, m.y + 2, 30), colour::kShadowRings[1]});
-    out.push_back(FillEllipse{Square(m.x + 2, m.y + 2, 28), colour::kShadowRings[2]});
-    out.push_back(FillEllipse{Square(m.x + 1, m.y + 1, 28), colour::kShadowRings[3]});
-    out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kMarkerDisc});
-    out.push_back(
-        DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kMarkerNumber, kNumberFont});
+    out.push_back(EllipseOp{kOn, Square(m.x + 1, m.y + 2, 31), colour::kShadowRings[0]});
+    out.push_back(EllipseOp{kOn, Square(m.x + 1, m.y + 2, 30), colour::kShadowRings[1]});
+    out.push_back(EllipseOp{kOn, Square(m.x + 2, m.y + 2, 28), colour::kShadowRings[2]});
+    out.push_back(EllipseOp{kOn, Square(m.x + 1, m.y + 1, 28), colour::kShadowRings[3]});
+    out.push_back(EllipseOp{kOn, Square(m.x, m.y, kMarkerSize), colour::kMarkerDisc});
+    out.push_back(TextOp{kOn, n, Font::kNumberFont, colour::kMarkerNumber,
+                         Square(m.x, m.y, kMarkerTextSize)});
   }
   return out;
 }
@@ -61,12 +62,12 @@ DisplayList DrawHighlight(const SceneGeometry& g, int row) {
   const std::wstring n = RowNumber(row);
   const Point d = ComboDiscCorner(g, row);
   const Point m = kButtonMarkers[row];
-  out.push_back(FillEllipse{Square(d.x, d.y, kComboDiscSize), colour::kHighlight});
-  out.push_back(FillEllipse{Square(m.x, m.y, kMarkerSize), colour::kHighlight});
-  out.push_back(
-      DrawCentredText{n, Square(d.x, d.y, kComboTextSize), colour::kHighlightNumber, kNumberFont});
-  out.push_back(
-      DrawCentredText{n, Square(m.x, m.y, kMarkerTextSize), colour::kHighlightNumber, kNumberFont});
+  out.push_back(EllipseOp{kOn, Square(d.x, d.y, kComboDiscSize), colour::kHighlight});
+  out.push_back(EllipseOp{kOn, Square(m.x, m.y, kMarkerSize), colour::kHighlight});
+  out.push_back(TextOp{kOn, n, Font::kNumberFont, colour::kHighlightNumber,
+                       Square(d.x, d.y, kComboTextSize)});
+  out.push_back(TextOp{kOn, n, Font::kNumberFont, colour::kHighlightNumber,
+                       Square(m.x, m.y, kMarkerTextSize)});
   return out;
 }
 

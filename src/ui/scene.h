@@ -1,37 +1,32 @@
-// The property window's picture as a display list: portable code decides every shape,
-// coordinate and colour; the Win32 side only executes the commands (GDI+, high-quality
+// The property window's picture as display lists on its canvas: portable code decides every
+// shape, coordinate and colour; the Win32 side only executes them (GDI+, high-quality
 // smoothing, antialiased text).
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
+#include "common/display_list.h"
 #include "common/geometry.h"
 
 namespace qz::ui {
 
-using Argb = std::uint32_t;  // alpha in the top byte
-
 namespace colour {
-inline constexpr Argb kBackground = 0xFFC8C8C8;
-inline constexpr Argb kComboDisc = 0x30121212;
-inline constexpr Argb kComboNumber = 0xFF000000;
-inline constexpr std::array<Argb, 4> kShadowRings = {0x0C121212, 0x12121212, 0x30121212,
-                                                     0x40121212};  // outer to inner
-inline constexpr Argb kMarkerDisc = 0xB4641428;
-inline constexpr Argb kMarkerNumber = 0xFFFFFFFF;
-inline constexpr Argb kHighlight = 0xFFFF1E28;
-inline constexpr Argb kHighlightNumber = 0xFFFFFFFF;
-inline constexpr std::array<Argb, 4> kSeparator = {0x40000000, 0xFF000000, 0xFFEBEBEB,
-                                                   0xFFD7D7D7};  // top to bottom
+inline constexpr Argb kBackground{0xFFC8C8C8};
+inline constexpr Argb kComboDisc{0x30121212};
+inline constexpr Argb kComboNumber{0xFF000000};
+inline constexpr std::array<Argb, 4> kShadowRings = {
+    Argb{0x0C121212}, Argb{0x12121212}, Argb{0x30121212}, Argb{0x40121212}};  // outer to inner
+inline constexpr Argb kMarkerDisc{0xB4641428};
+inline constexpr Argb kMarkerNumber{0xFFFFFFFF};
+inline constexpr Argb kHighlight{0xFFFF1E28};
+inline constexpr Argb kHighlightNumber{0xFFFFFFFF};
+inline constexpr std::array<Argb, 4> kSeparator = {
+    Argb{0x40000000}, Argb{0xFF000000}, Argb{0xFFEBEBEB}, Argb{0xFFD7D7D7}};  // top to bottom
 }  // namespace colour
 
-// The font of the numbers: "Arial", regular, 16 pixels; the executor falls back to the
-// generic sans-serif family when "Arial" is missing.
+// Font::kNumberFont, the font of the numbers: "Arial", regular, 16 pixels; the executor falls
+// back to the generic sans-serif family when "Arial" is missing.
 struct FontSpec {
   std::wstring_view family = L"Arial";
   float pixel_size = 16.0f;
@@ -56,43 +51,8 @@ struct SceneGeometry {
   int apply_top = 0;      // the Apply button's top in client coordinates
 };
 
-// Display-list vocabulary.
-struct FillRect {
-  Rect rect;
-  Argb colour;
-  friend bool operator==(const FillRect&, const FillRect&) = default;
-};
-// MouseImage drawn at (x, y) in its own size.
-struct DrawImage {
-  Rect rect;
-  friend bool operator==(const DrawImage&, const DrawImage&) = default;
-};
-struct DrawLine {
-  Point from;
-  Point to;
-  Argb colour;
-  int pen_width;
-  friend bool operator==(const DrawLine&, const DrawLine&) = default;
-};
-// The ellipse inscribed in `bounds`.
-struct FillEllipse {
-  Rect bounds;
-  Argb colour;
-  friend bool operator==(const FillEllipse&, const FillEllipse&) = default;
-};
-// Text centred horizontally and vertically in `layout`, trimmed at word boundaries.
-struct DrawCentredText {
-  std::wstring text;
-  Rect layout;
-  Argb colour;
-  FontSpec font;
-  friend bool operator==(const DrawCentredText&, const DrawCentredText&) = default;
-};
-
-using DrawCommand = std::variant<FillRect, DrawImage, DrawLine, FillEllipse, DrawCentredText>;
-using DisplayList = std::vector<DrawCommand>;
-
-// The static picture, drawn once into the scene cache.
+// The static picture, drawn once into the scene cache (Surface::kCanvas, as every operation of
+// the property window's lists; Image::kMouseImage is the mouse picture).
 DisplayList DrawBaseScene(const SceneGeometry& g);
 
 // The overlay of the focused row (0..4); empty for -1 or any other value.

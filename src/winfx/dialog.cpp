@@ -77,6 +77,24 @@ void Dialog::EndDialog(INT_PTR result) {
   }
 }
 
+void AppendSystemMenuItem(HWND window, UINT command, UINT text_id) {
+  HMENU sys = ::GetSystemMenu(window, FALSE);
+  wchar_t text[256] = {};
+  if (!sys || ::LoadStringW(::GetModuleHandleW(nullptr), text_id, text, 256) <= 0) return;
+  ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(sys, MF_STRING, command, text);
+}
+
+bool IsEnterForDefaultButton(HWND dialog, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN ||
+      (msg.hwnd != dialog && !::IsChild(dialog, msg.hwnd))) {
+    return false;
+  }
+  HWND focus = ::GetFocus();
+  HWND combo = focus && ::GetParent(focus) != dialog ? ::GetParent(focus) : focus;
+  return !(combo && ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 bool Dialog::PreTranslateMessage(MSG*) {
   return false;
 }

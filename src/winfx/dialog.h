@@ -7,6 +7,15 @@
 
 namespace qz::winfx {
 
+// For a dialog's PreTranslateMessage: Enter pressed in `dialog` or one of its controls, which
+// must not press the default button. An open drop-down list still takes it, to close with the
+// entry the user picked.
+bool IsEnterForDefaultButton(HWND dialog, const MSG& msg);
+
+// Appends a separator and the item `command`, titled by string resource `text_id`, to the
+// window's system menu; nothing when the string is missing.
+void AppendSystemMenuItem(HWND window, UINT command, UINT text_id);
+
 class Dialog {
  public:
   Dialog(UINT template_id, HWND owner) : template_id_(template_id), owner_(owner) {}

@@ -1,4 +1,4 @@
-// RAII owners for Win32 handles.
+// RAII owners for Win32 handles: every handle the program holds has its owner here.
 #pragma once
 
 #include <windows.h>
@@ -54,9 +54,13 @@ struct MenuTraits {
   static HMENU Invalid() { return nullptr; }
   static void Close(HMENU h) { ::DestroyMenu(h); }
 };
-struct GdiObjectTraits {
-  static HGDIOBJ Invalid() { return nullptr; }
-  static void Close(HGDIOBJ h) { ::DeleteObject(h); }
+struct PenTraits {
+  static HPEN Invalid() { return nullptr; }
+  static void Close(HPEN h) { ::DeleteObject(h); }
+};
+struct BrushTraits {
+  static HBRUSH Invalid() { return nullptr; }
+  static void Close(HBRUSH h) { ::DeleteObject(h); }
 };
 struct FontTraits {
   static HFONT Invalid() { return nullptr; }
@@ -74,6 +78,25 @@ struct HookTraits {
   static HHOOK Invalid() { return nullptr; }
   static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
 };
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND h) { ::DestroyWindow(h); }
+};
+struct GlobalMemoryTraits {
+  static HGLOBAL Invalid() { return nullptr; }
+  static void Close(HGLOBAL h) { ::GlobalFree(h); }
+};
+struct LibraryTraits {
+  static HMODULE Invalid() { return nullptr; }
+  static void Close(HMODULE m) { ::FreeLibrary(m); }
+};
+// A window class of this module, by its atom.
+struct WindowClassTraits {
+  static ATOM Invalid() { return 0; }
+  static void Close(ATOM atom) {
+    ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
+  }
+};
 
 using UniqueHandle = Owned<HANDLE, KernelHandleTraits>;
 using UniqueFile = Owned<HANDLE, FileHandleTraits>;
@@ -84,5 +107,11 @@ using UniqueFont = Owned<HFONT, FontTraits>;
 using UniqueBitmap = Owned<HBITMAP, BitmapTraits>;
 using UniqueMemoryDc = Owned<HDC, MemoryDcTraits>;
 using UniqueHook = Owned<HHOOK, HookTraits>;
+using UniqueBrush = Owned<HBRUSH, BrushTraits>;
+using UniquePen = Owned<HPEN, PenTraits>;
+using UniqueWindow = Owned<HWND, WindowTraits>;
+using UniqueGlobalMemory = Owned<HGLOBAL, GlobalMemoryTraits>;
+using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;
+using UniqueLibrary = Owned<HMODULE, LibraryTraits>;
 
 }  // namespace qz::winfx

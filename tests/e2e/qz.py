@@ -19,6 +19,25 @@ SETTINGS_KEY = "HKCU\\SOFTWARE\\QZ Mouse"
 SCREEN_W, SCREEN_H = harness.SCREEN
 
 
+def _resource_ids() -> dict[str, int]:
+    """The program's resource and control ids by name, from their one home, resource.h."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "program",
+                        "resource.h")
+    ids = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "#define":
+                try:
+                    ids[parts[1]] = int(parts[2], 0)
+                except ValueError:
+                    pass
+    return ids
+
+
+IDS = _resource_ids()
+
+
 def probe_exe() -> str:
     return os.path.abspath(harness._built_exe("QZ_PROBE_EXE", "qz_probe.exe"))
 

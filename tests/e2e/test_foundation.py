@@ -11,6 +11,9 @@ import harness
 import qz
 from harness import poll
 
+OK, CANCEL, RESTORE = (qz.IDS[n] for n in ("IDC_OK", "IDC_CANCEL", "IDC_RESTORE"))
+LEFT, RIGHT = qz.IDS["IDC_COMBO_LB"], qz.IDS["IDC_COMBO_RB"]
+
 
 class Foundation(qz.ProgramTestCase):
 
@@ -26,14 +29,14 @@ class Foundation(qz.ProgramTestCase):
         self.assertEqual(w["text"], qz.TITLE)
         self.assertIsNotNone(self.s.reg_query(qz.SETTINGS_KEY))
         # Timer 107 brings the window to the front with the OK button focused.
-        poll(lambda: (lambda w: w and w["foreground"] == "1" and w["focus"] == "1002")(
+        poll(lambda: (lambda w: w and w["foreground"] == "1" and w["focus"] == str(OK))(
             qz.window(self.s)), harness.WINDOW, "the window in front with OK focused")
         qz.wait_tray_icon(self.s)
 
     def test_second_start_brings_the_running_window_to_the_front(self):
         self.start()
         c = qz.controls(qz.wait_window_shown(self.s) and self.s)
-        self.s.click(*qz.center(c[1003]["rect"]))  # Cancel hides the window
+        self.s.click(*qz.center(c[CANCEL]["rect"]))  # Cancel hides the window
         qz.wait_window_hidden(self.s)
         second = self.s.start(self.exe)
         self.assertEqual(second.wait(), 0)
@@ -43,7 +46,7 @@ class Foundation(qz.ProgramTestCase):
         for _ in range(11):
             self.assertEqual(self.s.run(self.exe), 0)
         c = qz.controls(self.s)
-        self.s.click(*qz.center(c[1003]["rect"]))
+        self.s.click(*qz.center(c[CANCEL]["rect"]))
         qz.wait_window_hidden(self.s)
         self.assertEqual(self.s.run(self.exe), 0)
         qz.wait_window_shown(self.s)
@@ -73,16 +76,16 @@ class Foundation(qz.ProgramTestCase):
         values = self.s.reg_query(qz.SETTINGS_KEY)
         self.assertEqual(values, {}, "the key is there again, empty")
         c = qz.controls(self.s)
-        self.assertEqual(c[1010]["seltext"], "Right Button")
+        self.assertEqual(c[RIGHT]["seltext"], "Right Button")
 
     def test_stored_setting_is_shown(self):
         self.s.reg_add(qz.SETTINGS_KEY, "RB", "REG_DWORD", 41)
         self.start()
         qz.wait_window_shown(self.s)
         c = qz.controls(self.s)
-        self.assertEqual(c[1010]["seltext"], "Left Button")
-        self.assertEqual(c[1017]["enabled"], "1", "two holders of Left Button: Left is free")
-        self.assertEqual(c[1015]["enabled"], "1", "Restore to default")
+        self.assertEqual(c[RIGHT]["seltext"], "Left Button")
+        self.assertEqual(c[LEFT]["enabled"], "1", "two holders of Left Button: Left is free")
+        self.assertEqual(c[RESTORE]["enabled"], "1", "Restore to default")
         self.s.reg_delete(qz.SETTINGS_KEY)
 
     def test_hide_shows_no_window_until_the_tray_opens_it(self):
@@ -147,10 +150,10 @@ class Foundation(qz.ProgramTestCase):
         self.start(exe=exe)
         qz.wait_window_shown(self.s)
         c = qz.controls(self.s)
-        self.assertEqual(c[1002]["text"], "Valider")
-        self.assertEqual(c[1017]["seltext"], "Clic gauche")
-        self.assertEqual(c[1010]["seltext"], "Right Button")
-        self.assertEqual(c[1003]["text"], "Cancel")
+        self.assertEqual(c[OK]["text"], "Valider")
+        self.assertEqual(c[LEFT]["seltext"], "Clic gauche")
+        self.assertEqual(c[RIGHT]["seltext"], "Right Button")
+        self.assertEqual(c[CANCEL]["text"], "Cancel")
         qz.close_running(self.s, exe)
 
     def test_twenty_simultaneous_starts_leave_one_instance(self):

@@ -107,7 +107,7 @@ class InstanceStress(qz.ProgramTestCase):
         self.assertEqual(self.s.reg_query(qz.SETTINGS_KEY), {})
         # A line of the same length with no switch in it: a second start shows the window.
         c = qz.controls(self.s)
-        self.s.click(*qz.center(c[1003]["rect"]))  # Cancel hides the window
+        self.s.click(*qz.center(c[qz.IDS["IDC_CANCEL"]]["rect"]))  # Cancel hides the window
         qz.wait_window_hidden(self.s)
         self.assertEqual(self.s.run(self.exe, *long_arguments(rng, LONG_LINE)), 0)
         qz.wait_window_shown(self.s)

@@ -16,8 +16,11 @@ import qz
 from harness import poll
 
 # Ids of dialog 102.
-APPLY, OK, CANCEL, RESTORE = 1001, 1002, 1003, 1015
-LEFT, RIGHT, WHEEL, BUTTON5, BUTTON4, BUTTON6 = 1017, 1010, 1009, 1007, 1008, 1019
+APPLY, OK, CANCEL, RESTORE = (
+    qz.IDS[n] for n in ("IDC_APPLY", "IDC_OK", "IDC_CANCEL", "IDC_RESTORE"))
+LEFT, RIGHT, WHEEL, BUTTON5, BUTTON4, BUTTON6 = (
+    qz.IDS[n] for n in ("IDC_COMBO_LB", "IDC_COMBO_RB", "IDC_COMBO_MB", "IDC_COMBO_B5",
+                        "IDC_COMBO_B4", "IDC_COMBO_B6"))
 ROW_LISTS = (LEFT, RIGHT, WHEEL, BUTTON5, BUTTON4)  # screen rows 1 to 5
 DEFAULTS = {LEFT: "Left Button", RIGHT: "Right Button", WHEEL: "Wheel Button",
             BUTTON5: "Forward", BUTTON4: "Backward", BUTTON6: "No function"}
@@ -56,7 +59,7 @@ class PropertyWindow(qz.ProgramTestCase):
         started = time.monotonic()
         self.s.start(self.exe)
         self.s.wait_running(qz.EXE)
-        poll(lambda: (lambda w: qz.shown(w) and w["foreground"] == "1" and w["focus"] == "1002")(
+        poll(lambda: (lambda w: qz.shown(w) and w["foreground"] == "1" and w["focus"] == str(OK))(
             qz.window(self.s)), harness.WINDOW, "the window in front with OK focused")
         # Timer 104 shows the window once more two seconds after the start.
         time.sleep(max(0.0, 2.5 - (time.monotonic() - started)))

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/win32/raw_input_monitor.h"
 #include "engine/win32/system_seams.h"
+#include "winfx/message_window.h"
 
 namespace qz::engine::win32 {
 namespace {
@@ -67,6 +69,26 @@ TEST(EventSignal, AWorkerAlwaysSeesTheLastPieceOfWork) {
       FAIL() << "round " << round << ": the worker missed the last raise";
     }
     EXPECT_EQ(worker.get(), kPieces) << "round " << round;
+  }
+}
+
+// The system can lose a program's raw-input registrations (a sleep, a locked session, a change
+// of display): a renewal finds them missing and registers both again, and leaves them alone
+// while they are in place.
+TEST(RawInputRegistrations, ARenewalRegistersAgainWhatWasLostAndOnlyThat) {
+  const winfx::MessageOnlyWindow window(L"QZ Mouse raw input test",
+                                        [](UINT, WPARAM, LPARAM, LRESULT*) { return false; });
+  RawInputRegistrations registrations(window.get());
+  ASSERT_TRUE(registrations.ok());
+  EXPECT_TRUE(RawInputRegistrations::InPlace(window.get()));
+  EXPECT_FALSE(registrations.Renew());
+
+  for (USHORT page : {USHORT{0xFF12}, USHORT{1}}) {  // the vendor collection, then every mouse
+    RAWINPUTDEVICE lost{page, static_cast<USHORT>(page == 1 ? 2 : 1), RIDEV_REMOVE, nullptr};
+    ASSERT_TRUE(::RegisterRawInputDevices(&lost, 1, sizeof(lost)));
+    EXPECT_FALSE(RawInputRegistrations::InPlace(window.get()));
+    EXPECT_TRUE(registrations.Renew());
+    EXPECT_TRUE(RawInputRegistrations::InPlace(window.get()));
   }
 }
 

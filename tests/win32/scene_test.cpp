@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/scene.h"
+#include "tools/win32/gdi_painter.h"
 #include "ui/win32/scene_gdiplus.h"
 #include "winfx/handles.h"
 
@@ -47,13 +48,12 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 }
 
 Rgb Opaque(Argb c) {
-  return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-          static_cast<int>(c & 0xFF)};
+  return {c.red(), c.green(), c.blue()};
 }
 
 // `layer` drawn over `under` with its own alpha (source-over).
 Rgb Over(Rgb under, Argb layer) {
-  const double a = static_cast<double>(layer >> 24) / 255.0;
+  const double a = static_cast<double>(layer.alpha()) / 255.0;
   const Rgb s = Opaque(layer);
   auto mix = [a](int u, int v) { return static_cast<int>(std::lround(u * (1.0 - a) + v * a)); };
   return {mix(under.r, s.r), mix(under.g, s.g), mix(under.b, s.b)};
@@ -143,12 +143,13 @@ class Canvas {
 
 // A 180 x 400 stand-in for the mouse picture: opaque blue in its upper half, fully transparent
 // in its lower half.
-constexpr Argb kPictureBlue = 0xFF2040C0;
+constexpr Argb kPictureBlue{0xFF2040C0};
 class Picture {
  public:
   Picture() : pixels_(180 * 400) {
     for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 180; ++x) pixels_[y * 180 + x] = y < 200 ? kPictureBlue : 0x00FF00FFu;
+      for (int x = 0; x < 180; ++x)
+        pixels_[y * 180 + x] = y < 200 ? kPictureBlue.value : 0x00FF00FFu;
     Gdiplus::GpBitmap* raw = nullptr;
     if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(180, 400, 180 * 4, PixelFormat32bppARGB,
                                                        reinterpret_cast<BYTE*>(pixels_.data()),
@@ -249,7 +250,7 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
   const int a = kGeometry.apply_top;
   for (int x : {0, 400, 720}) {
     EXPECT_TRUE(Near(canvas.At(x, a - 22), kBackground)) << "x " << x;
-    EXPECT_TRUE(Near(canvas.At(x, a - 21), Over(kBackground, 0x40000000))) << "x " << x;
+    EXPECT_TRUE(Near(canvas.At(x, a - 21), Over(kBackground, Argb{0x40000000}))) << "x " << x;
     EXPECT_TRUE(Near(canvas.At(x, a - 20), {0, 0, 0})) << "x " << x;
     EXPECT_TRUE(Near(canvas.At(x, a - 19), {235, 235, 235})) << "x " << x;
     EXPECT_TRUE(Near(canvas.At(x, a - 18), {215, 215, 215})) << "x " << x;
@@ -353,6 +354,28 @@ TEST_F(SceneGdiplus, PainterOverlaysOnlyTheCurrentRowOnTheCachedScene) {
                 renderer, nullptr);
   EXPECT_EQ(screen.At(disc2.x, disc2.y), disc2_base);
   EXPECT_EQ(screen.At(marker2.x, marker2.y), kRed) << "outside the painted area";
+}
+
+// One vocabulary, two executors: GDI (the tool windows') draws an ellipse and a line of a list
+// where GDI+ (the property window's) draws them, so either window can use every operation; a
+// line takes in both its end points.
+TEST_F(SceneGdiplus, BothExecutorsDrawEllipsesAndLinesWhereTheListSays) {
+  const DisplayList list = {
+      EllipseOp{Surface::kCanvas, {40, 40, 80, 70}, Argb{0xFFFF0000}},
+      LineOp{Surface::kCanvas, {10, 100}, {90, 100}, Argb{0xFF000000}, 1},
+  };
+  auto red = [](const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+  Canvas by_gdiplus(0xFFFFFFFFu);
+  Canvas by_gdi(0xFFFFFFFFu);
+  ASSERT_TRUE(by_gdiplus.ok() && by_gdi.ok());
+  SceneRenderer().Execute(by_gdiplus.dc(), list, nullptr);
+  tools::GdiSurfaces surfaces;
+  surfaces.Set(Surface::kCanvas, by_gdi.dc());
+  tools::ExecuteDisplayList(list, surfaces, {});
+  for (const Canvas* canvas : {&by_gdiplus, &by_gdi}) {
+    ExpectDrawnAt(canvas->BoundsOf({0, 0, 120, 90}, red), {40, 40, 80, 70});
+    EXPECT_EQ(canvas->BoundsOf({0, 90, 120, 110}, Dark), (Rect{10, 100, 91, 101}));
+  }
 }
 
 }  // namespace

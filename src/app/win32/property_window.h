@@ -1,20 +1,22 @@
-// The property window: the program's one top-level window and the hub of the process.
+// The property window: the program's one top-level window. It composes the parts of the running
+// program (the tray, the instance waiters, the engine host, the device link, the view and the
+// tool windows), starts them in their order and routes the window's messages to them.
 #pragma once
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <memory>
-#include <thread>
 
-#include "winfx/dialog.h"
-#include "device/gmlib.h"
-#include "device/win32/hid_win32.h"
+#include "app/win32/instance_waiters.h"
+#include "app/win32/tray.h"
+#include "app/win32/window_showing.h"
+#include "device/win32/device_link.h"
 #include "engine/win32/engine_host.h"
 #include "tools/win32/tool_windows.h"
-#include "settings/assignment.h"
 #include "ui/win32/property_view.h"
+#include "winfx/dialog.h"
 #include "winfx/handles.h"
+#include "winfx/session_notifications.h"
 
 namespace qz {
 
@@ -25,14 +27,6 @@ class CVelkor_TiltDlg : public winfx::Dialog {
 
   // The exit sequence: hooks removed, ExitRequested set, WM_CLOSE posted. Any thread.
   void RequestExit();
-  // Shows, raises and activates the window (tray double click, "Property").
-  void ShowFromTray();
-  // The open waiter's show sequence for a second start of the program.
-  void ShowForSecondStart();
-  // Switches the tray icon to table position 0 (normal), 1 (left) or 2 (right).
-  int SetTrayIcon(int index);
-  // The magnifier and the Quick Office popup (null before initialisation).
-  tools::ToolWindows* Tools() { return tools_.get(); }
 
   bool PreTranslateMessage(MSG* msg) override;
 
@@ -48,54 +42,19 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   void OnCancel() override;
 
  private:
-  int AddTrayIcon(int index);
-  void OnTrayNotify(WPARAM wp, LPARAM lp, LRESULT* result);
-  void ShowTrayMenu();
-  void OnTimer(UINT_PTR id);
-  void StartWaiters();
-  // Centres the window on the primary screen at the reference rectangle's size.
-  void RestoreReferenceSize();
-  void EnsureShowableSize();
   void OnDestroy();
-  void LoadLanguage();
+  void OnEngineRequest(WPARAM request, LPARAM direction);
 
   winfx::UniqueIcon app_icon_;
-  winfx::UniqueIcon tray_icons_[3];
-  winfx::UniqueMenu tray_menu_;
-  NOTIFYICONDATAW tray_{};
-  bool tray_added_ = false;
-  int double_click_handled_ = 0;
-  // Timer 104 found the window hidden and stopped at this tick count; the next showing starts it
-  // again on the same 2-second beat.
-  bool activate_after_show_ = false;
-  DWORD activate_stopped_at_ = 0;
-  RECT reference_rect_{};
-  UINT taskbar_created_msg_ = 0;
-
-  winfx::UniqueHandle switch_event_;  // "Local\GSWWaitEvent"
-  winfx::UniqueHandle button_event_;  // "Local\DUrurWaitEvent"
-  winfx::UniqueHandle tilt_event_;    // "Local\DuduVez24AWaitEventtouch"
-  winfx::UniqueHandle stop_event_;    // private: ends the waiters at exit
-
-  // The device link: nothing fills its table in normal operation; the hidden power buttons
-  // and message 12180 reach it.
-  struct DeviceLink {
-    explicit DeviceLink(const AssignmentSet& applied) : lib(hid, clock, poster, applied) {}
-    device::win32::Win32HidAccess hid;
-    device::win32::Win32Clock clock;
-    device::win32::Win32WindowPoster poster;
-    device::gmlib lib;
-  };
-  void OnEngineRequest(WPARAM request, LPARAM direction);
-  void OnPowerStep(int step);
 
   std::unique_ptr<ui::win32::PropertyView> view_;
-  std::unique_ptr<DeviceLink> device_;
+  std::unique_ptr<WindowShowing> showing_;
+  std::unique_ptr<Tray> tray_;
+  std::unique_ptr<device::win32::DeviceLink> device_;
   std::unique_ptr<engine::win32::EngineHost> engine_;
   std::unique_ptr<tools::ToolWindows> tools_;
-
-  std::thread exit_waiter_;
-  std::thread open_waiter_;
+  std::unique_ptr<winfx::SessionNotifications> session_;
+  std::unique_ptr<InstanceWaiters> waiters_;
 };
 
 }  // namespace qz

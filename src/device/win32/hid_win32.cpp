@@ -9,23 +9,15 @@ extern "C" {
 #include <cstring>
 
 #include "device/transport.h"
+#include "winfx/device_handles.h"
 #include "winfx/handles.h"
 
 namespace qz::device::win32 {
 
 namespace {
 
-struct DevInfoTraits {
-  static HDEVINFO Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HDEVINFO h) { ::SetupDiDestroyDeviceInfoList(h); }
-};
-using UniqueDevInfo = winfx::Owned<HDEVINFO, DevInfoTraits>;
-
-struct PreparsedTraits {
-  static PHIDP_PREPARSED_DATA Invalid() { return nullptr; }
-  static void Close(PHIDP_PREPARSED_DATA p) { ::HidD_FreePreparsedData(p); }
-};
-using UniquePreparsed = winfx::Owned<PHIDP_PREPARSED_DATA, PreparsedTraits>;
+using winfx::UniqueDevInfo;
+using winfx::UniquePreparsed;
 
 // An open HID interface. Reads are overlapped and waited for together with an interrupt
 // event; the read returns only once its I/O has finished, so nothing writes into the

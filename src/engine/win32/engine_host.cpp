@@ -14,24 +14,15 @@ EngineHost::EngineHost(HWND window, UINT ui_message, const AssignmentSet& applie
       applied_(applied),
       ui_(window, ui_message),
       engine_(applied, {input_, sleeper_, launcher_, windows_, windows_, ui_},
-              {button_signal_, tilt_signal_, switch_signal_}) {
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &HostWindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kHostWindowClass;
-  host_class_.Reset(::RegisterClassW(&wc));
-  host_window_.Reset(::CreateWindowExW(0, kHostWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                       nullptr, instance, nullptr));
-  if (host_window_) {
-    ::SetWindowLongPtrW(host_window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  drop_hook_message_ = ::RegisterWindowMessageW(kDropHookMessageName);
-}
+              {button_signal_, tilt_signal_, switch_signal_}),
+      drop_hook_message_(::RegisterWindowMessageW(kDropHookMessageName)),
+      host_window_(kHostWindowClass, [this](UINT msg, WPARAM, LPARAM, LRESULT* result) {
+        *result = 0;
+        return OnHostMessage(msg);
+      }) {}
 
 EngineHost::~EngineHost() {
   Stop();
-  if (host_window_) ::SetWindowLongPtrW(host_window_.get(), GWLP_USERDATA, 0);
 }
 
 int EngineHost::InstallHooks() {
@@ -45,24 +36,26 @@ void EngineHost::RemoveHooks() {
   win32::RemoveHooks();
 }
 
+void EngineHost::Recheck() {
+  ReinstallMouseHook();
+  monitor_.Recheck();
+}
+
 void EngineHost::RequestHookRepair() {
   if (host_window_) ::PostMessageW(host_window_.get(), kRepairHookMessage, 0, 0);
 }
 
-LRESULT CALLBACK EngineHost::HostWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<EngineHost*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self != nullptr) {
-    if (msg == kRepairHookMessage) {
-      ReinstallMouseHook();  // does nothing once the hook was removed for good
-      self->engine_.hook_watch().Repaired();
-      return 0;
-    }
-    if (msg == self->drop_hook_message_ && self->drop_hook_message_ != 0) {
-      DropMouseHookSilently();
-      return 0;
-    }
+bool EngineHost::OnHostMessage(UINT msg) {
+  if (msg == kRepairHookMessage) {
+    ReinstallMouseHook();  // does nothing once the hook was removed for good
+    engine_.hook_watch().Repaired();
+    return true;
   }
-  return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == drop_hook_message_ && drop_hook_message_ != 0) {
+    DropMouseHookSilently();
+    return true;
+  }
+  return false;
 }
 
 void EngineHost::Stop() {

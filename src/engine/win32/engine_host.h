@@ -11,7 +11,7 @@
 #include "engine/win32/raw_input_monitor.h"
 #include "engine/win32/system_seams.h"
 #include "settings/assignment.h"
-#include "winfx/handles.h"
+#include "winfx/message_window.h"
 
 namespace qz::engine::win32 {
 
@@ -43,6 +43,11 @@ class EngineHost final : private HookRepairer {
   int InstallHooks();
   // Any thread: the hook is removed for good (exit).
   void RemoveHooks();
+  // On the window's thread, after the system resumed, the session was unlocked or the display
+  // changed, any of which can cost a program its hook or its raw input without a word: the
+  // hook is installed again (a new one first, while it is wanted; whether the system still
+  // calls the old one cannot be asked) and missing raw-input registrations are renewed.
+  void Recheck();
 
   // The workers, in the order the window's start sequence gives.
   void StartTiltWorker() { engine_.StartTiltWorker(); }
@@ -62,20 +67,10 @@ class EngineHost final : private HookRepairer {
   Engine& engine() { return engine_; }
 
  private:
-  struct HostWindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND h) { ::DestroyWindow(h); }
-  };
-  struct WindowClassTraits {
-    static ATOM Invalid() { return 0; }
-    static void Close(ATOM atom) {
-      ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
-    }
-  };
-
   // HookRepairer, from the raw-input thread: posted to the host's window.
   void RequestHookRepair() override;
-  static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // The host window's messages, on the window's thread.
+  bool OnHostMessage(UINT msg);
 
   HWND window_;
   const AssignmentSet& applied_;
@@ -89,9 +84,8 @@ class EngineHost final : private HookRepairer {
   EventSignal switch_signal_{kSwitchEventName};
   Engine engine_;
   RawInputMonitor monitor_{engine_};
-  winfx::Owned<ATOM, WindowClassTraits> host_class_;
-  winfx::Owned<HWND, HostWindowTraits> host_window_;
   UINT drop_hook_message_ = 0;
+  winfx::MessageOnlyWindow host_window_;
 };
 
 }  // namespace qz::engine::win32

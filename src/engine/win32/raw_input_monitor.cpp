@@ -4,66 +4,67 @@
 #include <span>
 
 #include "engine/raw_input.h"
-#include "winfx/handles.h"
+#include "winfx/message_window.h"
 
 namespace qz::engine::win32 {
 namespace {
 
-constexpr wchar_t kWindowName[] = L"Window";
+constexpr wchar_t kWindowClass[] = L"QZ Mouse raw input";
 constexpr USHORT kVendorUsagePage = 0xFF12;
 constexpr USHORT kVendorUsage = 1;
 constexpr USHORT kGenericDesktopPage = 1;
 constexpr USHORT kMouseUsage = 2;
+constexpr UINT kRenewMessage = WM_APP + 1;  // on the monitor's own window
 
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND h) { ::DestroyWindow(h); }
-};
-using UniqueWindow = winfx::Owned<HWND, WindowTraits>;
-
-// The window class, unregistered when the thread ends.
-class WindowClass {
- public:
-  explicit WindowClass(const WNDCLASSW& wc)
-      : instance_(wc.hInstance), atom_(::RegisterClassW(&wc)) {}
-  ~WindowClass() {
-    if (atom_ != 0) ::UnregisterClassW(MAKEINTATOM(atom_), instance_);
-  }
-  WindowClass(const WindowClass&) = delete;
-  WindowClass& operator=(const WindowClass&) = delete;
-
- private:
-  HINSTANCE instance_;
-  ATOM atom_;
-};
-
-// The two raw-input registrations, removed again before the window goes.
-class Registrations {
- public:
-  explicit Registrations(HWND target) {
-    RAWINPUTDEVICE devices[2] = {
-        {kVendorUsagePage, kVendorUsage, RIDEV_INPUTSINK, target},
-        {kGenericDesktopPage, kMouseUsage, RIDEV_INPUTSINK, target},
-    };
-    registered_ = ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
-  }
-  ~Registrations() {
-    if (!registered_) return;
-    RAWINPUTDEVICE devices[2] = {
-        {kVendorUsagePage, kVendorUsage, RIDEV_REMOVE, nullptr},
-        {kGenericDesktopPage, kMouseUsage, RIDEV_REMOVE, nullptr},
-    };
-    ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
-  }
-  Registrations(const Registrations&) = delete;
-  Registrations& operator=(const Registrations&) = delete;
-  bool ok() const { return registered_; }
-
- private:
-  bool registered_ = false;
-};
+bool Register(HWND target) {
+  RAWINPUTDEVICE devices[2] = {
+      {kVendorUsagePage, kVendorUsage, RIDEV_INPUTSINK, target},
+      {kGenericDesktopPage, kMouseUsage, RIDEV_INPUTSINK, target},
+  };
+  return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+}
 
 }  // namespace
+
+RawInputRegistrations::RawInputRegistrations(HWND target)
+    : target_(target), registered_(Register(target)) {}
+
+RawInputRegistrations::~RawInputRegistrations() {
+  if (!registered_) return;
+  RAWINPUTDEVICE devices[2] = {
+      {kVendorUsagePage, kVendorUsage, RIDEV_REMOVE, nullptr},
+      {kGenericDesktopPage, kMouseUsage, RIDEV_REMOVE, nullptr},
+  };
+  ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+}
+
+bool RawInputRegistrations::InPlace(HWND target) {
+  RAWINPUTDEVICE devices[16];
+  UINT count = 16;
+  const UINT got = ::GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE));
+  if (got == static_cast<UINT>(-1)) return false;
+  bool vendor = false;
+  bool mouse = false;
+  for (UINT i = 0; i < got; ++i) {
+    const RAWINPUTDEVICE& d = devices[i];
+    if (d.hwndTarget != target || (d.dwFlags & RIDEV_INPUTSINK) == 0) continue;
+    vendor = vendor || (d.usUsagePage == kVendorUsagePage && d.usUsage == kVendorUsage);
+    mouse = mouse || (d.usUsagePage == kGenericDesktopPage && d.usUsage == kMouseUsage);
+  }
+  return vendor && mouse;
+}
+
+bool RawInputRegistrations::Renew() {
+  if (InPlace(target_)) return false;
+  registered_ = Register(target_) || registered_;
+  return true;
+}
+
+void RawInputMonitor::Recheck() {
+  if (HWND window = window_.load(std::memory_order_acquire)) {
+    ::PostMessageW(window, kRenewMessage, 0, 0);
+  }
+}
 
 void RawInputMonitor::Start() {
   if (thread_.joinable()) return;
@@ -81,14 +82,6 @@ void RawInputMonitor::Stop() {
   thread_id_.store(0);
 }
 
-LRESULT CALLBACK RawInputMonitor::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_INPUT) {
-    auto* self = reinterpret_cast<RawInputMonitor*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self != nullptr) self->HandleRawInput(reinterpret_cast<HRAWINPUT>(lparam));
-  }
-  return ::DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
 void RawInputMonitor::HandleRawInput(HRAWINPUT input) {
   UINT size = 0;
   if (::GetRawInputData(input, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0) return;
@@ -103,29 +96,27 @@ void RawInputMonitor::Run() {
   MSG msg;
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
   thread_id_.store(::GetCurrentThreadId(), std::memory_order_release);
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &WindowProc;
-  wc.hInstance = instance;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kWindowName;
-  const WindowClass window_class(wc);
-  // A message-only window: it is never shown, and raw input needs no more than a target for
-  // WM_INPUT. A top-level window would cost this thread a window on the desktop, an input
-  // method window and, under Wine, an X connection of its own (nearly 1 MiB).
-  const UniqueWindow window(::CreateWindowExW(0, kWindowName, kWindowName, 0, 0, 0, 0, 0,
-                                              HWND_MESSAGE, nullptr, instance, nullptr));
-  if (window) {
-    ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  const Registrations registrations(window.get());
-  if (!registrations.ok()) ::MessageBoxW(nullptr, L"error", nullptr, MB_OK);
+  RawInputRegistrations* registrations = nullptr;
+  const winfx::MessageOnlyWindow window(
+      kWindowClass, [this, &registrations](UINT message, WPARAM, LPARAM lp, LRESULT*) {
+        if (message == kRenewMessage && registrations != nullptr) {
+          registrations->Renew();
+          return true;
+        }
+        if (message == WM_INPUT) HandleRawInput(reinterpret_cast<HRAWINPUT>(lp));
+        return false;  // WM_INPUT goes on to DefWindowProcW, which frees the record
+      });
+  RawInputRegistrations in_place(window.get());
+  registrations = &in_place;
+  window_.store(window.get(), std::memory_order_release);
+  if (!in_place.ok()) ::MessageBoxW(nullptr, L"error", nullptr, MB_OK);
   while (!stop_.load(std::memory_order_acquire)) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1 || msg.message == WM_QUIT) break;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  window_.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace qz::engine::win32

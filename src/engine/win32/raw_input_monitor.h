@@ -11,6 +11,26 @@
 
 namespace qz::engine::win32 {
 
+// The two raw-input registrations of `target` (the mouse's vendor collection and every mouse,
+// both RIDEV_INPUTSINK), removed again before the window goes. On the target's thread.
+class RawInputRegistrations {
+ public:
+  explicit RawInputRegistrations(HWND target);
+  ~RawInputRegistrations();
+  RawInputRegistrations(const RawInputRegistrations&) = delete;
+  RawInputRegistrations& operator=(const RawInputRegistrations&) = delete;
+  bool ok() const { return registered_; }
+
+  // Whether the process holds both registrations for `target`.
+  static bool InPlace(HWND target);
+  // Registers again unless both are in place; true when they were not.
+  bool Renew();
+
+ private:
+  HWND target_;
+  bool registered_;
+};
+
 class RawInputMonitor {
  public:
   explicit RawInputMonitor(Engine& engine) : engine_(engine) {}
@@ -18,20 +38,23 @@ class RawInputMonitor {
   RawInputMonitor(const RawInputMonitor&) = delete;
   RawInputMonitor& operator=(const RawInputMonitor&) = delete;
 
-  // Starts the thread: window class and message-only window "Window", both registrations with
+  // Starts the thread: a message-only window, both registrations with
   // RIDEV_INPUTSINK (a failure shows "error" and the thread runs on), then the message loop.
   void Start();
   // Ends the message loop and joins the thread; the window and its registrations go with it.
   void Stop();
+  // Any thread: the monitor's thread renews the registrations that are missing (the system
+  // can lose them over a sleep, a locked session or a change of display).
+  void Recheck();
 
  private:
   void Run();
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void HandleRawInput(HRAWINPUT input);
 
   Engine& engine_;
   std::thread thread_;
   std::atomic<DWORD> thread_id_{0};
+  std::atomic<HWND> window_{nullptr};  // while the message loop runs
   std::atomic<bool> stop_{false};
 };
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <type_traits>
 
-#include "tools/win32/gdi_scope.h"
+#include "winfx/gdi.h"
+#include "winfx/handles.h"
 
 namespace qz::tools {
 namespace {
@@ -17,10 +18,29 @@ RECT ToRect(const Rect& r) {
 }
 
 void Fill(HDC dc, const FillOp& op) {
-  UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
+  winfx::UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
   if (!brush) return;
   const RECT r = ToRect(op.rect);
   ::FillRect(dc, &r, brush.get());
+}
+
+void FillEllipse(HDC dc, const EllipseOp& op) {
+  winfx::UniqueBrush brush(::CreateSolidBrush(ToColorRef(op.colour)));
+  if (!brush) return;
+  winfx::Selection selected_brush(dc, brush.get());
+  winfx::Selection no_outline(dc, ::GetStockObject(NULL_PEN));
+  // Without an outline GDI leaves the right and bottom edges out: one more pixel each way.
+  ::Ellipse(dc, op.bounds.left, op.bounds.top, op.bounds.right + 1, op.bounds.bottom + 1);
+}
+
+void DrawLine(HDC dc, const LineOp& op) {
+  winfx::UniquePen pen(::CreatePen(PS_SOLID, op.pen_width, ToColorRef(op.colour)));
+  if (!pen) return;
+  winfx::Selection selected(dc, pen.get());
+  // GDI leaves a line's last pixel out; drawn back again, both ends are in, as with GDI+.
+  ::MoveToEx(dc, op.from.x, op.from.y, nullptr);
+  ::LineTo(dc, op.to.x, op.to.y);
+  ::LineTo(dc, op.from.x, op.from.y);
 }
 
 void DrawImage(HDC dc, const ImageOp& op, const GdiResources& res) {
@@ -52,7 +72,7 @@ void Copy(HDC to, HDC from, const CopyOp& op) {
 }
 
 void CaptureScreen(HDC dc, const CaptureScreenOp& op) {
-  BorrowedDc screen(nullptr);
+  winfx::BorrowedDc screen(nullptr);
   if (!screen.get()) return;
   ::BitBlt(dc, op.at.x, op.at.y, op.screen.Width(), op.screen.Height(), screen.get(),
            op.screen.left, op.screen.top, SRCCOPY);
@@ -73,7 +93,7 @@ void DrawPointer(HDC dc, const PointerOp& op) {
 
 void PaintText(HDC dc, const TextOp& op, const GdiResources& res) {
   const HFONT font = res.fonts[static_cast<std::size_t>(op.font)];
-  Selection selected(dc, font);
+  winfx::Selection selected(dc, font);
   SIZE extent{};
   const int length = static_cast<int>(op.text.size());
   if (!::GetTextExtentPoint32W(dc, op.text.c_str(), length, &extent)) return;
@@ -98,6 +118,10 @@ void ExecuteDisplayList(const DisplayList& list, const GdiSurfaces& surfaces,
           if (!dc) return;
           if constexpr (std::is_same_v<T, FillOp>) {
             Fill(dc, o);
+          } else if constexpr (std::is_same_v<T, EllipseOp>) {
+            FillEllipse(dc, o);
+          } else if constexpr (std::is_same_v<T, LineOp>) {
+            DrawLine(dc, o);
           } else if constexpr (std::is_same_v<T, ImageOp>) {
             DrawImage(dc, o, resources);
           } else if constexpr (std::is_same_v<T, CopyOp>) {

@@ -1,7 +1,8 @@
 #include "tools/win32/magnifier_window.h"
 
 #include "tools/win32/gdi_painter.h"
-#include "tools/win32/gdi_scope.h"
+#include "winfx/gdi.h"
+#include "winfx/handles.h"
 #include "tools/win32/topmost.h"
 
 namespace qz::tools {
@@ -13,7 +14,7 @@ constexpr UINT kToggleRequest = WM_APP + 1;
 
 BOOL zoom_dlg::OnInitDialog() {
   {
-    BorrowedDc dc(hwnd());
+    winfx::BorrowedDc dc(hwnd());
     if (dc.get()) {
       capture_buffer_.Reset(
           ::CreateCompatibleBitmap(dc.get(), kCaptureBufferSize.width, kCaptureBufferSize.height));
@@ -98,7 +99,7 @@ void zoom_dlg::OnTimer(UINT_PTR id) {
 }
 
 void zoom_dlg::OnPaint() {
-  PaintScope paint(hwnd());
+  winfx::PaintScope paint(hwnd());
   if (!capture_buffer_ || !paint.dc()) return;
   POINT p{};
   ::GetCursorPos(&p);
@@ -110,7 +111,7 @@ void zoom_dlg::OnPaint() {
 
   winfx::UniqueMemoryDc buffer_dc(::CreateCompatibleDC(paint.dc()));
   if (!buffer_dc) return;
-  Selection buffer(buffer_dc.get(), capture_buffer_.get());
+  winfx::Selection buffer(buffer_dc.get(), capture_buffer_.get());
   if (!buffer.ok()) return;
 
   GdiSurfaces surfaces;

@@ -7,12 +7,13 @@
 #include <atomic>
 
 #include "tools/magnifier.h"
+#include "program/resource.h"
 #include "winfx/dialog.h"
 #include "winfx/handles.h"
 
 namespace qz::tools {
 
-inline constexpr UINT kMagnifierTemplate = 104;
+inline constexpr UINT kMagnifierTemplate = IDD_MAGNIFIER;
 
 class zoom_dlg : public winfx::Dialog {
  public:

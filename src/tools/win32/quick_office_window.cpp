@@ -4,7 +4,8 @@
 #include <windowsx.h>
 
 #include "tools/win32/gdi_painter.h"
-#include "tools/win32/gdi_scope.h"
+#include "winfx/gdi.h"
+#include "winfx/handles.h"
 #include "tools/win32/topmost.h"
 
 namespace qz::tools {
@@ -31,7 +32,7 @@ BOOL mangf::OnInitDialog() {
   normal_strip_.Reset(LoadStrip(kNormalStripIcon));
   hot_strip_.Reset(LoadStrip(kHotStripIcon));
   {
-    BorrowedDc dc(hwnd());
+    winfx::BorrowedDc dc(hwnd());
     if (dc.get()) {
       canvas_.Reset(::CreateCompatibleBitmap(dc.get(), kStripSize.width, kStripSize.height));
       highlight_canvas_.Reset(
@@ -116,14 +117,14 @@ void mangf::OnLeftButtonDown() {
 }
 
 void mangf::OnPaint() {
-  PaintScope paint(hwnd());
+  winfx::PaintScope paint(hwnd());
   if (!canvas_ || !highlight_canvas_ || !paint.dc()) return;
   winfx::UniqueMemoryDc canvas_dc(::CreateCompatibleDC(paint.dc()));
   winfx::UniqueMemoryDc highlight_dc(::CreateCompatibleDC(paint.dc()));
   if (!canvas_dc || !highlight_dc) return;
-  Selection canvas(canvas_dc.get(), canvas_.get());
-  Selection highlight(highlight_dc.get(), highlight_canvas_.get());
-  Selection font(canvas_dc.get(), name_font_.get());
+  winfx::Selection canvas(canvas_dc.get(), canvas_.get());
+  winfx::Selection highlight(highlight_dc.get(), highlight_canvas_.get());
+  winfx::Selection font(canvas_dc.get(), name_font_.get());
 
   GdiSurfaces surfaces;
   surfaces.Set(Surface::kWindow, paint.dc());

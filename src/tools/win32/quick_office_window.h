@@ -4,14 +4,15 @@
 #include <windows.h>
 
 #include "tools/quick_office.h"
+#include "program/resource.h"
 #include "winfx/dialog.h"
 #include "winfx/handles.h"
 
 namespace qz::tools {
 
-inline constexpr UINT kQuickOfficeTemplate = 105;
-inline constexpr UINT kNormalStripIcon = 143;
-inline constexpr UINT kHotStripIcon = 145;
+inline constexpr UINT kQuickOfficeTemplate = IDD_QUICKOFFICE;
+inline constexpr UINT kNormalStripIcon = IDI_QO_STRIP;
+inline constexpr UINT kHotStripIcon = IDI_QO_STRIP_HOT;
 
 class mangf : public winfx::Dialog {
  public:

@@ -5,13 +5,14 @@
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
+#include "winfx/gdi.h"
 
 namespace qz::ui::win32 {
 namespace {
 
-constexpr int kMouseImageResource = 146;
-constexpr int kHookButton = 1000;
-constexpr int kButton3 = 1005;
+constexpr int kMouseImageResource = IDR_MOUSE_PNG;
+constexpr int kHookButton = IDC_HOOK;
+constexpr int kButton3 = IDC_BUTTON3;
 
 Rect ToRect(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
@@ -20,22 +21,17 @@ Rect ToRect(const RECT& r) {
 // Text widths in the window's device context as the system hands it out (its default font).
 class DcMeasurer : public TextMeasurer {
  public:
-  explicit DcMeasurer(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
-  ~DcMeasurer() override {
-    if (dc_) ::ReleaseDC(hwnd_, dc_);
-  }
-  DcMeasurer(const DcMeasurer&) = delete;
-  DcMeasurer& operator=(const DcMeasurer&) = delete;
+  explicit DcMeasurer(HWND hwnd) : dc_(hwnd) {}
   int TextWidth(std::wstring_view text) const override {
     SIZE size{};
-    if (!dc_ || !::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size))
+    if (!dc_.get() ||
+        !::GetTextExtentPoint32W(dc_.get(), text.data(), static_cast<int>(text.size()), &size))
       return 0;
     return size.cx;
   }
 
  private:
-  HWND hwnd_;
-  HDC dc_;
+  winfx::BorrowedDc dc_;
 };
 
 }  // namespace
@@ -234,9 +230,9 @@ void PropertyView::Mirror() {
 }
 
 void PropertyView::OnPaint(HICON app_icon) {
+  const winfx::PaintScope paint(dialog_);
+  HDC dc = paint.dc();
   if (::IsIconic(dialog_)) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(dialog_, &ps);
     ::SendMessageW(dialog_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     RECT client;
     ::GetClientRect(dialog_, &client);
@@ -244,15 +240,11 @@ void PropertyView::OnPaint(HICON app_icon) {
     const int cy = ::GetSystemMetrics(SM_CYICON);
     ::DrawIcon(dc, (client.right - client.left - cx + 1) / 2,
                (client.bottom - client.top - cy + 1) / 2, app_icon);
-    ::EndPaint(dialog_, &ps);
     return;
   }
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(dialog_, &ps);
   if (renderer_) {
-    painter_.Paint(dc, ps.rcPaint, geometry_, model_.HighlightRow(), *renderer_, image_.get());
+    painter_.Paint(dc, paint.area(), geometry_, model_.HighlightRow(), *renderer_, image_.get());
   }
-  ::EndPaint(dialog_, &ps);
 }
 
 void PropertyView::SetWheelScrollLines(std::uint32_t lines) {

@@ -4,37 +4,19 @@
 #include <type_traits>
 #include <variant>
 
+#include "winfx/gdi.h"
+
 namespace qz::ui::win32 {
 namespace gp = Gdiplus::DllExports;
 using Gdiplus::Ok;
 
 namespace {
 
-struct ComRelease {
-  void operator()(IUnknown* p) const {
-    if (p) p->Release();
-  }
-};
-using StreamOwner = std::unique_ptr<IStream, ComRelease>;
-
-// SelectObject, undone at the end of the scope.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-  ~Selected() {
-    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
+using winfx::StreamOwner;
 
 SolidFillOwner SolidFill(Argb colour) {
   Gdiplus::GpSolidFill* brush = nullptr;
-  if (gp::GdipCreateSolidFill(colour, &brush) != Ok) return nullptr;
+  if (gp::GdipCreateSolidFill(colour.value, &brush) != Ok) return nullptr;
   return SolidFillOwner(brush);
 }
 
@@ -100,66 +82,56 @@ SceneRenderer::SceneRenderer() {
   }
 }
 
-Gdiplus::GpFont* SceneRenderer::FontFor(const FontSpec& spec, FontOwner& scratch) const {
-  if (spec == kNumberFont) return font_.get();
-  // Any other font is made for the one command.
-  const std::wstring name(spec.family);
-  Gdiplus::GpFontFamily* raw = nullptr;
-  if (gp::GdipCreateFontFamilyFromName(name.c_str(), nullptr, &raw) != Ok &&
-      gp::GdipGetGenericFontFamilySansSerif(&raw) != Ok)
-    return nullptr;
-  FontFamilyOwner family(raw);
-  Gdiplus::GpFont* font = nullptr;
-  if (gp::GdipCreateFont(family.get(), spec.pixel_size, Gdiplus::FontStyleRegular,
-                         Gdiplus::UnitPixel, &font) != Ok)
-    return nullptr;
-  scratch.reset(font);
-  return font;
-}
-
 void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* image) const {
   Gdiplus::GpGraphics* raw = nullptr;
   if (gp::GdipCreateFromHDC(dc, &raw) != Ok) return;
   GraphicsOwner graphics(raw);
   gp::GdipSetSmoothingMode(raw, Gdiplus::SmoothingModeHighQuality);
 
-  for (const DrawCommand& command : list) {
+  for (const DrawOp& op : list) {
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, FillRect>) {
+          if (c.target != Surface::kCanvas) return;
+          if constexpr (std::is_same_v<T, FillOp>) {
             if (auto brush = SolidFill(c.colour))
               gp::GdipFillRectangleI(raw, brush.get(), c.rect.left, c.rect.top, c.rect.Width(),
                                      c.rect.Height());
-          } else if constexpr (std::is_same_v<T, DrawImage>) {
-            if (image)
-              gp::GdipDrawImageRectI(raw, image, c.rect.left, c.rect.top, c.rect.Width(),
-                                     c.rect.Height());
-          } else if constexpr (std::is_same_v<T, DrawLine>) {
+          } else if constexpr (std::is_same_v<T, ImageOp>) {
+            if (!image || c.image != Image::kMouseImage) return;
+            if (c.source.left == 0 && c.source.top == 0) {
+              gp::GdipDrawImageRectI(raw, image, c.at.x, c.at.y, c.source.Width(),
+                                     c.source.Height());
+            } else {
+              gp::GdipDrawImageRectRectI(raw, image, c.at.x, c.at.y, c.source.Width(),
+                                         c.source.Height(), c.source.left, c.source.top,
+                                         c.source.Width(), c.source.Height(), Gdiplus::UnitPixel,
+                                         nullptr, nullptr, nullptr);
+            }
+          } else if constexpr (std::is_same_v<T, LineOp>) {
             Gdiplus::GpPen* pen_raw = nullptr;
-            if (gp::GdipCreatePen1(c.colour, static_cast<Gdiplus::REAL>(c.pen_width),
+            if (gp::GdipCreatePen1(c.colour.value, static_cast<Gdiplus::REAL>(c.pen_width),
                                    Gdiplus::UnitWorld, &pen_raw) != Ok)
               return;
             PenOwner pen(pen_raw);
             gp::GdipDrawLineI(raw, pen.get(), c.from.x, c.from.y, c.to.x, c.to.y);
-          } else if constexpr (std::is_same_v<T, FillEllipse>) {
+          } else if constexpr (std::is_same_v<T, EllipseOp>) {
             if (auto brush = SolidFill(c.colour))
               gp::GdipFillEllipseI(raw, brush.get(), c.bounds.left, c.bounds.top, c.bounds.Width(),
                                    c.bounds.Height());
-          } else if constexpr (std::is_same_v<T, DrawCentredText>) {
-            FontOwner scratch;
-            Gdiplus::GpFont* font = FontFor(c.font, scratch);
+          } else if constexpr (std::is_same_v<T, TextOp>) {
             auto brush = SolidFill(c.colour);
-            if (!font || !brush || !format_) return;
-            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(c.layout.left),
-                                        static_cast<Gdiplus::REAL>(c.layout.top),
-                                        static_cast<Gdiplus::REAL>(c.layout.Width()),
-                                        static_cast<Gdiplus::REAL>(c.layout.Height()));
-            gp::GdipDrawString(raw, c.text.c_str(), static_cast<INT>(c.text.size()), font, &layout,
-                               format_.get(), brush.get());
+            if (c.font != Font::kNumberFont || !font_ || !brush || !format_) return;
+            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(c.box.left),
+                                        static_cast<Gdiplus::REAL>(c.box.top),
+                                        static_cast<Gdiplus::REAL>(c.box.Width()),
+                                        static_cast<Gdiplus::REAL>(c.box.Height()));
+            gp::GdipDrawString(raw, c.text.c_str(), static_cast<INT>(c.text.size()), font_.get(),
+                               &layout, format_.get(), brush.get());
           }
+          // Copies, screen captures and the pointer belong to the tool windows' surfaces.
         },
-        command);
+        op);
   }
 }
 
@@ -179,14 +151,14 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
       return;
     }
     const DisplayList base = DrawBaseScene(geometry);
-    Selected c(cache_dc.get(), cache_.get());
-    Selected w(work_dc.get(), work_.get());
+    winfx::Selection c(cache_dc.get(), cache_.get());
+    winfx::Selection w(work_dc.get(), work_.get());
     renderer.Execute(cache_dc.get(), base, image);
     renderer.Execute(work_dc.get(), base, image);
   }
 
-  Selected c(cache_dc.get(), cache_.get());
-  Selected w(work_dc.get(), work_.get());
+  winfx::Selection c(cache_dc.get(), cache_.get());
+  winfx::Selection w(work_dc.get(), work_.get());
   const Rect copy = SceneCopyRect(geometry);
   ::BitBlt(work_dc.get(), copy.left, copy.top, copy.Width(), copy.Height(), cache_dc.get(),
            copy.left, copy.top, SRCCOPY);

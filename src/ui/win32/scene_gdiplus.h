@@ -3,44 +3,21 @@
 #pragma once
 
 #include <windows.h>
-#include <objbase.h>
-#include <gdiplus.h>
-
-#include <memory>
 
 #include "ui/scene.h"
+#include "winfx/gdiplus.h"
 #include "winfx/handles.h"
 
 namespace qz::ui::win32 {
 
-// Owners of GDI+ objects: each deletes its object with the matching flat-API call.
-template <typename Base, Gdiplus::GpStatus(WINGDIPAPI* Delete)(Base*)>
-struct GpDeleter {
-  void operator()(Base* p) const {
-    if (p) Delete(p);
-  }
-};
-template <typename T, typename Base, Gdiplus::GpStatus(WINGDIPAPI* Delete)(Base*)>
-using GpOwner = std::unique_ptr<T, GpDeleter<Base, Delete>>;
-
-using GraphicsOwner =
-    GpOwner<Gdiplus::GpGraphics, Gdiplus::GpGraphics, &Gdiplus::DllExports::GdipDeleteGraphics>;
-using SolidFillOwner =
-    GpOwner<Gdiplus::GpSolidFill, Gdiplus::GpBrush, &Gdiplus::DllExports::GdipDeleteBrush>;
-using PenOwner = GpOwner<Gdiplus::GpPen, Gdiplus::GpPen, &Gdiplus::DllExports::GdipDeletePen>;
-using FontFamilyOwner = GpOwner<Gdiplus::GpFontFamily, Gdiplus::GpFontFamily,
-                                &Gdiplus::DllExports::GdipDeleteFontFamily>;
-using FontOwner = GpOwner<Gdiplus::GpFont, Gdiplus::GpFont, &Gdiplus::DllExports::GdipDeleteFont>;
-using StringFormatOwner = GpOwner<Gdiplus::GpStringFormat, Gdiplus::GpStringFormat,
-                                  &Gdiplus::DllExports::GdipDeleteStringFormat>;
-using BitmapOwner =
-    GpOwner<Gdiplus::GpBitmap, Gdiplus::GpImage, &Gdiplus::DllExports::GdipDisposeImage>;
-
-struct GlobalMemoryTraits {
-  static HGLOBAL Invalid() { return nullptr; }
-  static void Close(HGLOBAL h) { ::GlobalFree(h); }
-};
-using UniqueGlobalMemory = winfx::Owned<HGLOBAL, GlobalMemoryTraits>;
+using winfx::BitmapOwner;
+using winfx::FontFamilyOwner;
+using winfx::FontOwner;
+using winfx::GraphicsOwner;
+using winfx::PenOwner;
+using winfx::SolidFillOwner;
+using winfx::StringFormatOwner;
+using winfx::UniqueGlobalMemory;
 
 // A PNG decoded from the program's resources (type "PNG"). GDI+ decodes from the memory
 // block lazily, so the block lives as long as the bitmap.
@@ -66,13 +43,13 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Runs the commands on the device context with high-quality smoothing. DrawImage draws
-  // `image`; without one it draws nothing. Status codes are not reported.
+  // The GDI+ executor: runs the operations on Surface::kCanvas on the device context with
+  // high-quality smoothing. Image::kMouseImage is `image`; without one it draws nothing. Text is
+  // in Font::kNumberFont, centred in its box and trimmed at word boundaries. Status codes are not
+  // reported.
   void Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* image) const;
 
  private:
-  Gdiplus::GpFont* FontFor(const FontSpec& spec, FontOwner& scratch) const;
-
   FontFamilyOwner family_;
   FontOwner font_;
   StringFormatOwner format_;

@@ -9,6 +9,8 @@
 //   qz_probe keys VK...     whether each virtual key is down (the system's async key state)
 //   qz_probe post CLASS NAME   posts the registered message NAME to the window of class CLASS
 //                              (a message-only window, else a top-level one)
+//   qz_probe send TITLE MESSAGE WPARAM   sends a message (numbers, 0x for hex) to the window
+//                                        titled TITLE and waits until it was handled
 // One record per line, "key=value" fields separated by tabs, texts UTF-8.
 #include <windows.h>
 
@@ -232,6 +234,19 @@ int PostRegistered(const wchar_t* window_class, const wchar_t* message_name) {
   return posted ? 0 : 1;
 }
 
+// Sends `message` with `wparam` to the top-level window titled `title` and waits until it was
+// handled, as the system sends its notifications.
+int Send(const wchar_t* title, UINT message, WPARAM wparam) {
+  HWND w = ::FindWindowW(nullptr, title);
+  DWORD_PTR result = 0;
+  const BOOL sent = w != nullptr &&
+                    ::SendMessageTimeoutW(w, message, wparam, 0, SMTO_NORMAL, 20000, &result) != 0;
+  std::printf("send\thwnd=%llu\tmessage=%u\tsent=%d\n",
+              static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), message,
+              sent ? 1 : 0);
+  return sent ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -255,13 +270,16 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (argc >= 4 && std::wstring(argv[1]) == L"post") {
     rc = PostRegistered(argv[2], argv[3]);
+  } else if (argc >= 5 && std::wstring(argv[1]) == L"send") {
+    rc = Send(argv[2], static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0)),
+              static_cast<WPARAM>(std::wcstoul(argv[4], nullptr, 0)));
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
     std::printf("foreground\ttext=%s\n", Utf8(WindowText(::GetForegroundWindow())).c_str());
     rc = 0;
   } else {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
-                 "| cursor | post CLASS NAME\n");
+                 "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM\n");
   }
   std::fflush(stdout);
   return rc;

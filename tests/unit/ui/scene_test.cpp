@@ -12,55 +12,57 @@ namespace qz {
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
 }
-}  // namespace qz
-
-namespace qz::ui {
-
 namespace {
 std::string Hex(Argb a) {
   char out[16];
-  std::snprintf(out, sizeof out, "%08X", a);
+  std::snprintf(out, sizeof out, "%08X", a.value);
   return out;
 }
 }  // namespace
-void PrintTo(const FillRect& f, std::ostream* os) {
-  *os << "FillRect ";
+void PrintTo(const FillOp& f, std::ostream* os) {
+  *os << "FillOp ";
   PrintTo(f.rect, os);
   *os << " " << Hex(f.colour);
 }
-void PrintTo(const DrawImage& i, std::ostream* os) {
-  *os << "DrawImage ";
-  PrintTo(i.rect, os);
+void PrintTo(const ImageOp& i, std::ostream* os) {
+  *os << "ImageOp " << static_cast<int>(i.image) << " ";
+  PrintTo(i.source, os);
+  *os << " at (" << i.at.x << "," << i.at.y << ")";
 }
-void PrintTo(const DrawLine& l, std::ostream* os) {
-  *os << "DrawLine (" << l.from.x << "," << l.from.y << ")-(" << l.to.x << "," << l.to.y << ") "
+void PrintTo(const LineOp& l, std::ostream* os) {
+  *os << "LineOp (" << l.from.x << "," << l.from.y << ")-(" << l.to.x << "," << l.to.y << ") "
       << Hex(l.colour) << " w" << l.pen_width;
 }
-void PrintTo(const FillEllipse& e, std::ostream* os) {
-  *os << "FillEllipse ";
+void PrintTo(const EllipseOp& e, std::ostream* os) {
+  *os << "EllipseOp ";
   PrintTo(e.bounds, os);
   *os << " " << Hex(e.colour);
 }
-void PrintTo(const DrawCentredText& t, std::ostream* os) {
-  *os << "DrawCentredText \"" << std::string(t.text.begin(), t.text.end()) << "\" ";
-  PrintTo(t.layout, os);
-  *os << " " << Hex(t.colour) << " " << std::string(t.font.family.begin(), t.font.family.end())
-      << " " << t.font.pixel_size << "px";
+void PrintTo(const TextOp& t, std::ostream* os) {
+  *os << "TextOp \"" << std::string(t.text.begin(), t.text.end()) << "\" ";
+  PrintTo(t.box, os);
+  *os << " " << Hex(t.colour) << " font " << static_cast<int>(t.font);
 }
+}  // namespace qz
+
+namespace qz::ui {
 
 namespace {
 
 // The window as the layout leaves it with a 180 x 400 picture and 24-pixel list rows.
 const SceneGeometry kGeometry{{180, 400}, 30, 720, 468, 400};
 
-DrawCommand Ellipse(int x, int y, int side, Argb colour) {
-  return FillEllipse{Rect::FromXYWH(x, y, side, side), colour};
+// Every operation of the property window's lists draws on its canvas.
+constexpr Surface kOn = Surface::kCanvas;
+
+DrawOp Ellipse(int x, int y, int side, std::uint32_t colour) {
+  return EllipseOp{kOn, Rect::FromXYWH(x, y, side, side), Argb{colour}};
 }
-DrawCommand Text(const wchar_t* n, int x, int y, int side, Argb colour) {
-  return DrawCentredText{n, Rect::FromXYWH(x, y, side, side), colour, FontSpec{L"Arial", 16}};
+DrawOp Text(const wchar_t* n, int x, int y, int side, std::uint32_t colour) {
+  return TextOp{kOn, n, Font::kNumberFont, Argb{colour}, Rect::FromXYWH(x, y, side, side)};
 }
-DrawCommand Line(int y, Argb colour) {
-  return DrawLine{{0, y}, {721, y}, colour, 1};
+DrawOp Line(int y, std::uint32_t colour) {
+  return LineOp{kOn, {0, y}, {721, y}, Argb{colour}, 1};
 }
 
 void ExpectSameList(const DisplayList& actual, const DisplayList& expected) {
@@ -70,8 +72,8 @@ void ExpectSameList(const DisplayList& actual, const DisplayList& expected) {
 
 TEST(Scene, BaseSceneDrawsEveryShapeAtItsPlaceInItsColour) {
   const DisplayList expected = {
-      FillRect{{0, 0, 1024, 800}, 0xFFC8C8C8},
-      DrawImage{{30, 30, 210, 430}},
+      FillOp{kOn, {0, 0, 1024, 800}, Argb{0xFFC8C8C8}},
+      ImageOp{kOn, Image::kMouseImage, {0, 0, 180, 400}, {30, 30}},
       Line(379, 0x40000000),
       Line(380, 0xFF000000),
       Line(381, 0xFFEBEBEB),
@@ -129,7 +131,7 @@ TEST(Scene, WithoutAPictureTheSceneHasNoImageAndTheDiscsMoveLeft) {
   SceneGeometry g = kGeometry;
   g.image = {0, 0};
   const DisplayList list = DrawBaseScene(g);
-  for (const DrawCommand& c : list) EXPECT_FALSE(std::holds_alternative<DrawImage>(c));
+  for (const DrawOp& c : list) EXPECT_FALSE(std::holds_alternative<ImageOp>(c));
   ASSERT_EQ(list.size(), 45u);
   EXPECT_EQ(list[5], Ellipse(80, 30, 24, 0x30121212));
   EXPECT_EQ(list[6], Text(L"1", 80, 30, 25, 0xFF000000));
@@ -175,9 +177,9 @@ TEST(Scene, HighlightAreasCoverTheDiscAndTheMarkerOfEachRow) {
     EXPECT_EQ(areas[0], c.disc) << c.row;
     EXPECT_EQ(areas[1], c.marker) << c.row;
     // Every shape the highlight draws lies inside the areas that are repainted.
-    for (const DrawCommand& cmd : DrawHighlight(kGeometry, c.row)) {
-      Rect r = std::holds_alternative<FillEllipse>(cmd) ? std::get<FillEllipse>(cmd).bounds
-                                                        : std::get<DrawCentredText>(cmd).layout;
+    for (const DrawOp& op : DrawHighlight(kGeometry, c.row)) {
+      Rect r = std::holds_alternative<EllipseOp>(op) ? std::get<EllipseOp>(op).bounds
+                                                     : std::get<TextOp>(op).box;
       const bool inside = [&] {
         for (const Rect& a : areas)
           if (r.left >= a.left && r.top >= a.top && r.right <= a.right && r.bottom <= a.bottom)

@@ -1,17 +1,9 @@
-// Scoped GDI state for painting: the paint pass, borrowed device contexts and selections.
+// Scoped GDI state: the paint pass, borrowed device contexts and selections.
 #pragma once
 
 #include <windows.h>
 
-#include "winfx/handles.h"
-
-namespace qz::tools {
-
-struct BrushTraits {
-  static HBRUSH Invalid() { return nullptr; }
-  static void Close(HBRUSH h) { ::DeleteObject(h); }
-};
-using UniqueBrush = winfx::Owned<HBRUSH, BrushTraits>;
+namespace qz::winfx {
 
 // BeginPaint ... EndPaint.
 class PaintScope {
@@ -21,6 +13,8 @@ class PaintScope {
   PaintScope& operator=(const PaintScope&) = delete;
   ~PaintScope() { ::EndPaint(hwnd_, &ps_); }
   HDC dc() const { return dc_; }
+  // The area to paint.
+  const RECT& area() const { return ps_.rcPaint; }
 
  private:
   HWND hwnd_;
@@ -52,7 +46,7 @@ class Selection {
   Selection(const Selection&) = delete;
   Selection& operator=(const Selection&) = delete;
   ~Selection() {
-    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+    if (ok()) ::SelectObject(dc_, previous_);
   }
   bool ok() const { return previous_ && previous_ != HGDI_ERROR; }
 
@@ -61,4 +55,4 @@ class Selection {
   HGDIOBJ previous_;
 };
 
-}  // namespace qz::tools
+}  // namespace qz::winfx

@@ -1,7 +1,10 @@
-// The drawing vocabulary of the tool windows: what a paint does, as data. The windows only
-// execute these operations; the tests check them to the pixel coordinate and colour.
+// The drawing vocabulary of every window the program paints: what a paint does, as data.
+// Portable code decides every shape, coordinate and colour; each drawing backend has one
+// executor (GDI for the tool windows, GDI+ for the property window's picture), and the tests
+// check the lists to the pixel coordinate and colour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -9,7 +12,7 @@
 
 #include "common/geometry.h"
 
-namespace qz::tools {
+namespace qz {
 
 // 0xAARRGGBB.
 struct Argb {
@@ -23,12 +26,15 @@ struct Argb {
 inline constexpr Argb kOpaqueBlack{0xFF000000u};
 inline constexpr Argb kOpaqueWhite{0xFFFFFFFFu};
 
-// Where an operation draws: the window itself or one of the off-screen bitmaps.
+// Where an operation draws: the window itself or one of its off-screen bitmaps.
 enum class Surface { kWindow, kCanvas, kHighlightCanvas, kCaptureBuffer };
+inline constexpr std::size_t kSurfaceCount = 4;
 
-enum class Image { kNormalStrip, kHotStrip };
-
-enum class Font { kNameFont };
+// The images and fonts the lists name; each executor knows what they stand for.
+enum class Image { kNormalStrip, kHotStrip, kMouseImage };
+inline constexpr std::size_t kImageCount = 3;
+enum class Font { kNameFont, kNumberFont };
+inline constexpr std::size_t kFontCount = 2;
 
 // Fills `rect` with a solid colour.
 struct FillOp {
@@ -36,6 +42,24 @@ struct FillOp {
   Rect rect;
   Argb colour;
   friend bool operator==(const FillOp&, const FillOp&) = default;
+};
+
+// Fills the ellipse inscribed in `bounds`.
+struct EllipseOp {
+  Surface target;
+  Rect bounds;
+  Argb colour;
+  friend bool operator==(const EllipseOp&, const EllipseOp&) = default;
+};
+
+// A line from `from` to `to`, `pen_width` pixels wide.
+struct LineOp {
+  Surface target;
+  Point from;
+  Point to;
+  Argb colour;
+  int pen_width;
+  friend bool operator==(const LineOp&, const LineOp&) = default;
 };
 
 // Draws the part `source` of an image with its top-left corner at `at`, blended by its alpha.
@@ -72,7 +96,7 @@ struct PointerOp {
   friend bool operator==(const PointerOp&, const PointerOp&) = default;
 };
 
-// One line of text on a transparent background, placed by TextOrigin within `box`.
+// One line of text on a transparent background, centred in `box`.
 struct TextOp {
   Surface target;
   std::wstring text;
@@ -82,12 +106,15 @@ struct TextOp {
   friend bool operator==(const TextOp&, const TextOp&) = default;
 };
 
-using DrawOp = std::variant<FillOp, ImageOp, CopyOp, CaptureScreenOp, PointerOp, TextOp>;
+using DrawOp =
+    std::variant<FillOp, EllipseOp, LineOp, ImageOp, CopyOp, CaptureScreenOp, PointerOp, TextOp>;
 using DisplayList = std::vector<DrawOp>;
 
 // Top-left corner of a text of the measured size centred in `box`: horizontally at
 // left + (width - text width) / 2, vertically on the box's middle line, top + height / 2,
 // less half the text height (integer halves, as the platform's text metrics are integers).
-Point TextOrigin(const Rect& box, Size text);
+inline Point TextOrigin(const Rect& box, Size text) {
+  return {box.left + (box.Width() - text.width) / 2, box.top + box.Height() / 2 - text.height / 2};
+}
 
-}  // namespace qz::tools
+}  // namespace qz

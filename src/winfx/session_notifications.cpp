@@ -1,0 +1,34 @@
+#include "winfx/session_notifications.h"
+
+namespace qz::winfx {
+namespace {
+
+constexpr DWORD kNotifyForThisSession = 0;  // NOTIFY_FOR_THIS_SESSION
+using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
+using UnregisterFn = BOOL(WINAPI*)(HWND);
+
+template <typename Fn>
+Fn Function(HMODULE library, const char* name) {
+  return library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(library, name)))
+                 : nullptr;
+}
+
+}  // namespace
+
+SessionNotifications::SessionNotifications(HWND window)
+    : window_(window),
+      library_(::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+  if (auto subscribe = Function<RegisterFn>(library_.get(), "WTSRegisterSessionNotification")) {
+    registered_ = subscribe(window, kNotifyForThisSession) != FALSE;
+  }
+}
+
+SessionNotifications::~SessionNotifications() {
+  if (!registered_) return;
+  if (auto unsubscribe =
+          Function<UnregisterFn>(library_.get(), "WTSUnRegisterSessionNotification")) {
+    unsubscribe(window_);
+  }
+}
+
+}  // namespace qz::winfx
