@@ -98,6 +98,12 @@ struct WindowClassTraits {
   }
 };
 
+// A view of a file mapping (MapViewOfFile).
+struct MappedViewTraits {
+  static void* Invalid() { return nullptr; }
+  static void Close(void* view) { ::UnmapViewOfFile(view); }
+};
+
 using UniqueHandle = Owned<HANDLE, KernelHandleTraits>;
 using UniqueFile = Owned<HANDLE, FileHandleTraits>;
 using UniqueKey = Owned<HKEY, RegKeyTraits>;
@@ -113,5 +119,6 @@ using UniqueWindow = Owned<HWND, WindowTraits>;
 using UniqueGlobalMemory = Owned<HGLOBAL, GlobalMemoryTraits>;
 using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;
 using UniqueLibrary = Owned<HMODULE, LibraryTraits>;
+using UniqueMappedView = Owned<void*, MappedViewTraits>;
 
 }  // namespace qz::winfx

@@ -9,6 +9,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "winfx/device_handles.h"
+
 namespace qz::vmouse {
 
 namespace {
@@ -28,11 +30,7 @@ std::wstring global_name(const wchar_t* leaf) {
   return std::wstring(L"Global\\") + leaf;
 }
 
-struct DevInfoTraits {
-  static HDEVINFO Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HDEVINFO h) { ::SetupDiDestroyDeviceInfoList(h); }
-};
-using UniqueDevInfo = winfx::Owned<HDEVINFO, DevInfoTraits>;
+using winfx::UniqueDevInfo;
 
 }  // namespace
 
@@ -44,9 +42,10 @@ Firmware::Firmware(fakes::SimMouse& mouse)
       done_(::CreateEventW(nullptr, FALSE, FALSE, global_name(QZ_WIRE_DONE_NAME).c_str())),
       stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   if (!section_ || !ask_ || !done_ || !stop_) return;
-  block_ = static_cast<QzWireBlock*>(
+  view_.Reset(
       ::MapViewOfFile(section_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(QzWireBlock)));
-  if (block_ == nullptr) return;
+  if (!view_) return;
+  block_ = static_cast<QzWireBlock*>(view_.get());
   // A question left unanswered by an earlier firmware is answered by nobody: the driver has
   // given up on it.
   block_->answered = block_->asked;
@@ -59,7 +58,6 @@ Firmware::~Firmware() {
   ::InterlockedExchange(&block_->alive, 0);
   ::SetEvent(stop_.get());
   thread_.join();
-  ::UnmapViewOfFile(block_);
 }
 
 void Firmware::serve() {

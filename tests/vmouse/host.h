@@ -41,7 +41,8 @@ class Firmware {
   winfx::UniqueHandle ask_;
   winfx::UniqueHandle done_;
   winfx::UniqueHandle stop_;
-  QzWireBlock* block_ = nullptr;
+  winfx::UniqueMappedView view_;
+  QzWireBlock* block_ = nullptr;  // the view, while the firmware serves
   std::thread thread_;
 };
 
