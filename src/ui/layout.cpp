@@ -37,8 +37,33 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
   return out;
 }
 
-SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image) {
+LayoutInput UnscaledInput(LayoutInput in, Dpi dpi) {
+  in.ForEachRect([&](Rect& r) { r = dpi.Unscale(r); });
+  in.left_combo_client_height = dpi.Unscale(in.left_combo_client_height);
+  in.image_width = dpi.Unscale(in.image_width);
+  return in;
+}
+
+LayoutResult Scaled(LayoutResult at96, Dpi dpi) {
+  at96.ForEachRect([&](Rect& r) { r = dpi.Px(r); });
+  at96.shift_x = dpi.Px(at96.shift_x);
+  at96.shift_y = dpi.Px(at96.shift_y);
+  at96.row_height = dpi.Px(at96.row_height);
+  at96.disc_top = dpi.Px(at96.disc_top);
+  at96.window_size = dpi.Px(at96.window_size);
+  return at96;
+}
+
+ScaledLayout ComputeLayoutAt(const LayoutInput& measured, Dpi dpi) {
+  ScaledLayout out;
+  out.at96 = ComputeLayout(UnscaledInput(measured, dpi));
+  out.placed = Scaled(out.at96, dpi);
+  return out;
+}
+
+SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image, Dpi dpi) {
   SceneGeometry g;
+  g.dpi = dpi;
   g.image = image;
   g.disc_top = layout.disc_top;
   g.extent_right = layout.remembered.Width();
