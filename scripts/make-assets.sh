@@ -25,6 +25,14 @@ cp "$src/mouse.svg" "$work/mouse.svg"
 for svg in "$work"/*.svg; do
   rsvg-convert --format=png --output="${svg%.svg}.png" "$svg"
 done
+# The property window's picture is also drawn for 150 % and 200 % display scales: the same
+# vector drawing rendered at that size, never a 100 % bitmap enlarged.
+for name in mouse; do
+  for percent in 150 200; do
+    rsvg-convert --format=png --zoom="$(printf '%d.%02d' $((percent / 100)) $((percent % 100)))" \
+      --output="$work/${name}_${percent}.png" "$work/$name.svg"
+  done
+done
 
 # Packs PNG files into one .ico. ImageMagick stores entries below 256 pixels as 32-bit DIBs with
 # their alpha (and an AND mask derived from it) and a 256-pixel entry as PNG.
@@ -44,7 +52,7 @@ mapfile -t app < <(pngs app 16 24 32 48 64 256)
 pack_ico "$out/qzmouse.ico" "${app[@]}"
 
 for variant in normal left right; do
-  mapfile -t tray < <(pngs "tray_$variant" 16 20 24 32)
+  mapfile -t tray < <(pngs "tray_$variant" 16 20 24 32 48)
   pack_ico "$out/tray_$variant.ico" "${tray[@]}"
 done
 
@@ -52,6 +60,8 @@ pack_ico "$out/quickoffice_normal.ico" "$work/quickoffice_normal.png"
 pack_ico "$out/quickoffice_hot.ico" "$work/quickoffice_hot.png"
 
 # The mouse picture stays a PNG (8-bit RGBA, no time stamps, so a rerun gives the same bytes).
-convert "$work/mouse.png" -strip -define png:exclude-chunks=date,time PNG32:"$out/mouse.png"
+for name in mouse mouse_150 mouse_200; do
+  convert "$work/$name.png" -strip -define png:exclude-chunks=date,time PNG32:"$out/$name.png"
+done
 
 identify "$out"/*.ico "$out/mouse.png"

@@ -19,6 +19,9 @@
 #define IDI_QO_STRIP 143
 #define IDI_QO_STRIP_HOT 145
 #define IDR_MOUSE_PNG 146
+// Renderings of the picture for 150 % and 200 % display scales.
+#define IDR_MOUSE_PNG_150 246
+#define IDR_MOUSE_PNG_200 346
 
 #define IDC_HOOK 1000
 #define IDC_APPLY 1001

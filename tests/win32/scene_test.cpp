@@ -230,8 +230,8 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
   ASSERT_TRUE(canvas.ok());
   Picture picture;
   ASSERT_NE(picture.get(), nullptr);
-  SceneRenderer renderer;
-  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), picture.get());
+  SceneRenderer renderer{Dpi()};
+  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), picture.get(), kGeometry.image);
 
   // The background covers the whole cache, to its last pixel.
   EXPECT_EQ(canvas.At(5, 5), kBackground);
@@ -296,10 +296,10 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
 TEST_F(SceneGdiplus, HighlightPaintsTheRowOpaqueRedWithAWhiteNumber) {
   Canvas canvas(0xFFFF00FFu);
   ASSERT_TRUE(canvas.ok());
-  SceneRenderer renderer;
-  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), nullptr);
+  SceneRenderer renderer{Dpi()};
+  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), nullptr, kGeometry.image);
   const Rgb before = canvas.At(DiscSample(ComboDisc(3)).x, DiscSample(ComboDisc(3)).y);
-  renderer.Execute(canvas.dc(), DrawHighlight(kGeometry, 2), nullptr);
+  renderer.Execute(canvas.dc(), DrawHighlight(kGeometry, 2), nullptr, kGeometry.image);
 
   for (const Rect& r : {ComboDisc(2), Marker(2)}) {
     const DiscProbe probe = ProbeDisc(r);
@@ -321,7 +321,7 @@ TEST_F(SceneGdiplus, PainterOverlaysOnlyTheCurrentRowOnTheCachedScene) {
   // did not copy stays magenta.
   Canvas screen(0xFFFF00FFu);
   ASSERT_TRUE(screen.ok());
-  SceneRenderer renderer;
+  SceneRenderer renderer{Dpi()};
   ScenePainter painter;
   const RECT all{0, 0, 722, 470};
 

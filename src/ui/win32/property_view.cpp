@@ -10,7 +10,17 @@
 namespace qz::ui::win32 {
 namespace {
 
-constexpr int kMouseImageResource = IDR_MOUSE_PNG;
+// The mouse picture rendered for 100 %, 150 % and 200 %.
+int MouseImageResource(int percent) {
+  switch (percent) {
+    case 150:
+      return IDR_MOUSE_PNG_150;
+    case 200:
+      return IDR_MOUSE_PNG_200;
+    default:
+      return IDR_MOUSE_PNG;
+  }
+}
 constexpr int kHookButton = IDC_HOOK;
 constexpr int kButton3 = IDC_BUTTON3;
 
@@ -34,14 +44,38 @@ class DcMeasurer : public TextMeasurer {
   winfx::BorrowedDc dc_;
 };
 
+// The window's display scale: its monitor's on Windows 10 and later, the system's before.
+Dpi WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window =
+      reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+          ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window) return Dpi(static_cast<int>(get_dpi_for_window(hwnd)));
+  const winfx::BorrowedDc screen(nullptr);
+  return Dpi(screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : kBaseDpi);
+}
+
 }  // namespace
 
 PropertyView::PropertyView(HWND dialog, AssignmentSet& applied)
     : dialog_(dialog), model_(applied, *this, *this) {}
 
 void PropertyView::LoadPicture() {
-  image_ = PngImage::FromResource(::GetModuleHandleW(nullptr), kMouseImageResource);
-  renderer_.emplace();
+  dpi_ = WindowDpi(dialog_);
+  LoadPictureAt(dpi_);
+}
+
+void PropertyView::LoadPictureAt(Dpi dpi) {
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  int percent = RenderingPercent(dpi);
+  image_ = PngImage::FromResource(module, MouseImageResource(percent));
+  if (!image_.get() && percent != 100) {
+    percent = 100;
+    image_ = PngImage::FromResource(module, MouseImageResource(percent));
+  }
+  const Size made = image_.size();
+  image96_ = {made.width * 100 / percent, made.height * 100 / percent};
+  renderer_.emplace(dpi);
 }
 
 void PropertyView::AdoptLoadedSettings() {
@@ -95,10 +129,10 @@ RECT PropertyView::ClientRectOf(int id) const {
   return r;
 }
 
-RECT PropertyView::Layout(bool start_hidden) {
-  dialog_font_.Reset(::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+void PropertyView::SetDialogFont() {
+  dialog_font_.Reset(::CreateFontW(-dpi_.Px(16), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
   const WPARAM font = reinterpret_cast<WPARAM>(dialog_font_.get());
   ::SendMessageW(dialog_, WM_SETFONT, font, TRUE);
   for (int id : {control::kLeftCombo, control::kRestoreDefaults, control::kOk, control::kCancel,
@@ -106,6 +140,31 @@ RECT PropertyView::Layout(bool start_hidden) {
     ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
   }
   for (int id : kRowCombo) ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
+}
+
+void PropertyView::Place(const LayoutResult& placed) {
+  // Sizes too: at 96 DPI they are the template's own, at another scale the 96-DPI ones scaled.
+  auto place = [&](int id, const Rect& r) {
+    ::SetWindowPos(::GetDlgItem(dialog_, id), nullptr, r.left, r.top, r.Width(), r.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  for (int row = 0; row < kRowCount; ++row) place(kRowCombo[row], placed.combos[row]);
+  place(control::kRestoreDefaults, placed.restore_defaults);
+  place(control::kOk, placed.ok);
+  place(control::kCancel, placed.cancel);
+  place(control::kApply, placed.apply);
+  place(control::kMouseControlPanel, placed.mouse_control_panel);
+}
+
+RECT PropertyView::Reference() const {
+  RECT window{};
+  ::GetWindowRect(dialog_, &window);
+  const Size size = dpi_.Px(Size{layout96_.remembered.Width(), layout96_.remembered.Height()});
+  return RECT{window.left, window.top, window.left + size.width, window.top + size.height};
+}
+
+RECT PropertyView::Layout(bool start_hidden) {
+  SetDialogFont();
 
   LayoutInput in;
   RECT window{};
@@ -119,27 +178,34 @@ RECT PropertyView::Layout(bool start_hidden) {
   RECT left_client{};
   ::GetClientRect(::GetDlgItem(dialog_, control::kLeftCombo), &left_client);
   in.left_combo_client_height = left_client.bottom - left_client.top;
-  in.image_width = image_.size().width;
+  in.image_width = dpi_.Px(image96_.width);
 
-  const LayoutResult out = ComputeLayout(in);
-  auto place = [&](int id, const Rect& r, UINT flags) {
-    ::SetWindowPos(::GetDlgItem(dialog_, id), nullptr, r.left, r.top, r.Width(), r.Height(),
-                   flags | SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  for (int row = 0; row < kRowCount; ++row) place(kRowCombo[row], out.combos[row], 0);
-  place(control::kRestoreDefaults, out.restore_defaults, SWP_NOSIZE);
-  place(control::kOk, out.ok, SWP_NOSIZE);
-  place(control::kCancel, out.cancel, SWP_NOSIZE);
-  place(control::kApply, out.apply, SWP_NOSIZE);
-  place(control::kMouseControlPanel, out.mouse_control_panel, SWP_NOSIZE);
+  const ScaledLayout layout = ComputeLayoutAt(in, dpi_);
+  layout96_ = layout.at96;
+  const LayoutResult& out = layout.placed;
+  Place(out);
 
   const int width = start_hidden ? 0 : out.window_size.width;
   const int height = start_hidden ? 0 : out.window_size.height;
   ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  geometry_ = SceneGeometryOf(out, image_.size());
+  geometry_ = SceneGeometryOf(layout96_, image96_, dpi_);
   model_.SetSceneGeometry(geometry_);
   return RECT{out.remembered.left, out.remembered.top, out.remembered.right, out.remembered.bottom};
+}
+
+RECT PropertyView::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = Dpi(dpi);
+  SetDialogFont();
+  LoadPictureAt(dpi_);
+  Place(Scaled(layout96_, dpi_));
+  ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  geometry_ = SceneGeometryOf(layout96_, image96_, dpi_);
+  model_.SetSceneGeometry(geometry_);
+  painter_.Reset();
+  ::InvalidateRect(dialog_, nullptr, FALSE);
+  return Reference();
 }
 
 void PropertyView::SyncCombosFromApplied() {
