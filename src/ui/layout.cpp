@@ -37,13 +37,6 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
   return out;
 }
 
-LayoutInput UnscaledInput(LayoutInput in, Dpi dpi) {
-  in.ForEachRect([&](Rect& r) { r = dpi.Unscale(r); });
-  in.left_combo_client_height = dpi.Unscale(in.left_combo_client_height);
-  in.image_width = dpi.Unscale(in.image_width);
-  return in;
-}
-
 LayoutResult Scaled(LayoutResult at96, Dpi dpi) {
   at96.ForEachRect([&](Rect& r) { r = dpi.Px(r); });
   at96.shift_x = dpi.Px(at96.shift_x);
@@ -54,11 +47,36 @@ LayoutResult Scaled(LayoutResult at96, Dpi dpi) {
   return at96;
 }
 
-ScaledLayout ComputeLayoutAt(const LayoutInput& measured, Dpi dpi) {
+ScaledLayout ComputeLayoutAt(const LayoutInput& at96, Dpi dpi) {
   ScaledLayout out;
-  out.at96 = ComputeLayout(UnscaledInput(measured, dpi));
+  out.at96 = ComputeLayout(at96);
   out.placed = Scaled(out.at96, dpi);
   return out;
+}
+
+namespace {
+
+// a * b / c rounded half away from zero, as the system's MulDiv.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return a;
+  const long long n = static_cast<long long>(a) * b;
+  const long long half = (c > 0 ? c : -c) / 2;
+  const long long q = n >= 0 ? (n + half) / c : -((-n + half) / c);
+  return static_cast<int>(c > 0 ? q : -q);
+}
+
+}  // namespace
+
+int DialogBase::X(int px) const {
+  return MulDiv(MulDiv(px, 4, now.width), at96.width, 4);
+}
+
+int DialogBase::Y(int px) const {
+  return MulDiv(MulDiv(px, 8, now.height), at96.height, 8);
+}
+
+Rect DialogBase::At96(const Rect& r) const {
+  return {X(r.left), Y(r.top), X(r.right), Y(r.bottom)};
 }
 
 SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image, Dpi dpi) {

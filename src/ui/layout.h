@@ -61,17 +61,28 @@ struct LayoutResult {
 // template put the window (the numbers are the same as for a window at the screen origin).
 LayoutResult ComputeLayout(const LayoutInput& in);
 
-// The layout at a display scale. The written layout is in pixels at 96 DPI; at another scale
-// the dialog template comes out larger (its units follow the font), so its measurements are
-// first taken back to 96 DPI, the layout is computed there, and every rectangle, length and
-// size of the result is scaled edge by edge. At 96 DPI this is ComputeLayout itself.
+// The layout at a display scale: the written layout is in pixels at 96 DPI, so it is computed
+// from the template as it comes out at 96 DPI and every rectangle, length and size of the result
+// is scaled edge by edge. At 96 DPI `placed` is ComputeLayout itself.
 struct ScaledLayout {
   LayoutResult at96;    // what the scene is drawn from
   LayoutResult placed;  // what the window applies at `dpi`
 };
-LayoutInput UnscaledInput(LayoutInput in, Dpi dpi);
 LayoutResult Scaled(LayoutResult at96, Dpi dpi);
-ScaledLayout ComputeLayoutAt(const LayoutInput& measured, Dpi dpi);
+ScaledLayout ComputeLayoutAt(const LayoutInput& at96, Dpi dpi);
+
+// A dialog template's positions are in dialog units, which follow the average character size
+// of its font; at another scale that size does not grow exactly with the scale, so a position
+// measured there is taken back to dialog units with the size there and out again with the
+// size at 96 DPI (each step rounded as the system maps dialog units). `base` is the width and
+// height of the font's average character.
+struct DialogBase {
+  Size now;
+  Size at96;
+  int X(int px) const;
+  int Y(int px) const;
+  Rect At96(const Rect& r) const;
+};
 
 // What the scene needs from the layout and the picture.
 // `layout` is the 96-DPI layout and `image` the picture's 96-DPI size; the scene is drawn at `dpi`.

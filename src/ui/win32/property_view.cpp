@@ -55,6 +55,53 @@ Dpi WindowDpi(HWND hwnd) {
   return Dpi(screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : kBaseDpi);
 }
 
+// The width and height of a font's average character, as the system measures it for dialog
+// units.
+Size AverageCharacter(HFONT font) {
+  const winfx::BorrowedDc dc(nullptr);
+  if (!dc.get() || !font) return {};
+  const winfx::Selection selected(dc.get(), font);
+  TEXTMETRICW metrics{};
+  SIZE alphabet{};
+  static constexpr wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  if (!::GetTextMetricsW(dc.get(), &metrics) ||
+      !::GetTextExtentPoint32W(dc.get(), kAlphabet, 52, &alphabet))
+    return {};
+  return {static_cast<int>((alphabet.cx / 26 + 1) / 2), static_cast<int>(metrics.tmHeight)};
+}
+
+// The dialog's units now and at 96 DPI: the template font's average character at both scales.
+// Read before the dialog font is replaced.
+DialogBase TemplateBase(HWND dialog, Dpi dpi) {
+  RECT units{0, 0, 4, 8};
+  ::MapDialogRect(dialog, &units);
+  DialogBase base{{units.right, units.bottom}, {units.right, units.bottom}};
+  LOGFONTW font{};
+  const auto template_font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (dpi.IsBase() || !template_font || !::GetObjectW(template_font, sizeof(font), &font))
+    return base;
+  const int points = ::MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, dpi.value());
+  font.lfHeight = -::MulDiv(points, kBaseDpi, 72);
+  const winfx::UniqueFont at96(::CreateFontIndirectW(&font));
+  const Size measured = AverageCharacter(at96.get());
+  if (measured.width > 0 && measured.height > 0) base.at96 = measured;
+  return base;
+}
+
+// The frame around a client area of the window's style at 96 DPI (at the scale of the system
+// where the system cannot say).
+RECT FrameAt96(HWND hwnd, const RECT& client) {
+  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi = reinterpret_cast<AdjustForDpiFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT r = client;
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  if (!adjust_for_dpi || !adjust_for_dpi(&r, style, FALSE, ex_style, kBaseDpi))
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  return r;
+}
+
 }  // namespace
 
 PropertyView::PropertyView(HWND dialog, AssignmentSet& applied)
@@ -164,21 +211,34 @@ RECT PropertyView::Reference() const {
 }
 
 RECT PropertyView::Layout(bool start_hidden) {
+  const DialogBase base = TemplateBase(dialog_, dpi_);
   SetDialogFont();
 
+  // The template as it comes out at 96 DPI (at 96 DPI: as it stands).
   LayoutInput in;
   RECT window{};
   ::GetWindowRect(dialog_, &window);
   in.window = ToRect(window);
-  in.restore_defaults = ToRect(ClientRectOf(control::kRestoreDefaults));
-  in.ok = ToRect(ClientRectOf(control::kOk));
-  in.cancel = ToRect(ClientRectOf(control::kCancel));
-  in.apply = ToRect(ClientRectOf(control::kApply));
-  in.mouse_control_panel = ToRect(ClientRectOf(control::kMouseControlPanel));
+  if (!dpi_.IsBase()) {
+    RECT client{};
+    ::GetClientRect(dialog_, &client);
+    const RECT framed = FrameAt96(dialog_, RECT{0, 0, base.X(client.right), base.Y(client.bottom)});
+    in.window = Rect::FromXYWH(dpi_.Unscale(window.left), dpi_.Unscale(window.top),
+                               framed.right - framed.left, framed.bottom - framed.top);
+  }
+  const auto at96 = [&](int id) {
+    const Rect r = ToRect(ClientRectOf(id));
+    return dpi_.IsBase() ? r : base.At96(r);
+  };
+  in.restore_defaults = at96(control::kRestoreDefaults);
+  in.ok = at96(control::kOk);
+  in.cancel = at96(control::kCancel);
+  in.apply = at96(control::kApply);
+  in.mouse_control_panel = at96(control::kMouseControlPanel);
   RECT left_client{};
   ::GetClientRect(::GetDlgItem(dialog_, control::kLeftCombo), &left_client);
-  in.left_combo_client_height = left_client.bottom - left_client.top;
-  in.image_width = dpi_.Px(image96_.width);
+  in.left_combo_client_height = dpi_.Unscale(left_client.bottom - left_client.top);
+  in.image_width = image96_.width;
 
   const ScaledLayout layout = ComputeLayoutAt(in, dpi_);
   layout96_ = layout.at96;

@@ -1,6 +1,5 @@
 // The property window at display scales: the layout and the picture as pure functions of the
-// DPI. The template measured at a scale is the 96-DPI template scaled (as the dialog's units
-// grow with its font); what comes out must be the 96-DPI layout scaled edge by edge.
+// DPI, the 96-DPI layout scaled edge by edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,14 +23,6 @@ LayoutInput Template96() {
   in.mouse_control_panel = Rect::FromXYWH(20, 452, 150, 26);
   in.left_combo_client_height = 24;
   in.image_width = 180;
-  return in;
-}
-
-LayoutInput MeasuredAt(Dpi dpi) {
-  LayoutInput in = Template96();
-  in.ForEachRect([&](Rect& r) { r = dpi.Px(r); });
-  in.left_combo_client_height = dpi.Px(in.left_combo_client_height);
-  in.image_width = dpi.Px(in.image_width);
   return in;
 }
 
@@ -121,7 +112,7 @@ TEST(Scale, LayoutDiscsSeparatorAndHighlightAreasAtEachDpi) {
   for (const Expected& e : kTable) {
     SCOPED_TRACE(testing::Message() << e.dpi << " DPI");
     const Dpi dpi(e.dpi);
-    const ScaledLayout layout = ComputeLayoutAt(MeasuredAt(dpi), dpi);
+    const ScaledLayout layout = ComputeLayoutAt(Template96(), dpi);
     EXPECT_EQ(layout.at96.combos[0], (Rect{300, 30, 670, 55})) << "the 96-DPI layout";
 
     const LayoutResult& r = layout.placed;
@@ -172,7 +163,7 @@ TEST(Scale, DiscsStayOnTheirListsAndTheHighlightCoversWhatItRepaints) {
   for (int value : {96, 120, 144, 168, 192}) {
     SCOPED_TRACE(testing::Message() << value << " DPI");
     const Dpi dpi(value);
-    const ScaledLayout layout = ComputeLayoutAt(MeasuredAt(dpi), dpi);
+    const ScaledLayout layout = ComputeLayoutAt(Template96(), dpi);
     const SceneGeometry g = SceneGeometryOf(layout.at96, {180, 400}, dpi);
     for (int row = 0; row < 5; ++row) {
       const DisplayList hot = DrawHighlight(g, row);
@@ -195,6 +186,28 @@ TEST(Scale, DiscsStayOnTheirListsAndTheHighlightCoversWhatItRepaints) {
         }
       }
     }
+  }
+}
+
+TEST(Scale, TemplatePositionsComeBackToTheirPlaceAt96Dpi) {
+  // The system maps dialog units with the font's average character: x * base / 4, y * base / 8.
+  const auto map = [](int du, int base, int per) { return (du * base + per / 2) / per; };
+  struct Case {
+    Size now;
+    Size at96;
+  };
+  // The font's character does not grow exactly with the scale (7 x 14 at 96 DPI).
+  const Case cases[] = {
+      {{7, 14}, {7, 14}}, {{9, 18}, {7, 14}}, {{10, 21}, {7, 14}}, {{15, 29}, {7, 14}}};
+  const Rect template_du{267, 301, 317, 315};  // the OK button in dialog units
+  for (const Case& c : cases) {
+    const DialogBase base{c.now, c.at96};
+    const Rect now{map(template_du.left, c.now.width, 4), map(template_du.top, c.now.height, 8),
+                   map(template_du.right, c.now.width, 4),
+                   map(template_du.bottom, c.now.height, 8)};
+    const Rect at96{map(template_du.left, 7, 4), map(template_du.top, 14, 8),
+                    map(template_du.right, 7, 4), map(template_du.bottom, 14, 8)};
+    EXPECT_EQ(base.At96(now), at96) << c.now.width << "x" << c.now.height;
   }
 }
 
