@@ -25,9 +25,9 @@ cp "$src/mouse.svg" "$work/mouse.svg"
 for svg in "$work"/*.svg; do
   rsvg-convert --format=png --output="${svg%.svg}.png" "$svg"
 done
-# The property window's picture is also drawn for 150 % and 200 % display scales: the same
-# vector drawing rendered at that size, never a 100 % bitmap enlarged.
-for name in mouse; do
+# The property window's picture and the Quick Office strip are also drawn for 150 % and 200 %
+# display scales: the same vector drawing rendered at that size, never a 100 % bitmap enlarged.
+for name in mouse quickoffice_normal quickoffice_hot; do
   for percent in 150 200; do
     rsvg-convert --format=png --zoom="$(printf '%d.%02d' $((percent / 100)) $((percent % 100)))" \
       --output="$work/${name}_${percent}.png" "$work/$name.svg"
@@ -60,7 +60,9 @@ pack_ico "$out/quickoffice_normal.ico" "$work/quickoffice_normal.png"
 pack_ico "$out/quickoffice_hot.ico" "$work/quickoffice_hot.png"
 
 # The mouse picture stays a PNG (8-bit RGBA, no time stamps, so a rerun gives the same bytes).
-for name in mouse mouse_150 mouse_200; do
+# The strip at 150 % and 200 % is wider than an icon entry may be: PNG resources as well.
+for name in mouse mouse_150 mouse_200 quickoffice_normal_150 quickoffice_hot_150 \
+  quickoffice_normal_200 quickoffice_hot_200; do
   convert "$work/$name.png" -strip -define png:exclude-chunks=date,time PNG32:"$out/$name.png"
 done
 

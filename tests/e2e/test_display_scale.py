@@ -2,10 +2,12 @@
 prefix's LogPixels, which each newly started program takes): the property window's controls where
 the 96-DPI layout scaled puts them, the window at the scaled width, the picture drawn from its
 rendering for the scale rather than enlarged from the 100 % one, the focus highlight on the scaled
-discs, and the magnifier showing the screen around the pointer at exactly twice its pixels.
+discs, the Quick Office strip at the scaled size, corner and confinement with its symbols from
+the rendering for the scale, and the magnifier showing the screen around the pointer at exactly
+twice its pixels.
 
 Screenshots go to $QZ_E2E_SHOTS when it names a folder (else into the session's scratch folder):
-property-<dpi>.png for each scale."""
+property-, strip- and magnifier-<dpi>.png for each scale."""
 
 from __future__ import annotations
 
@@ -28,6 +30,9 @@ OK, CANCEL, APPLY, RESTORE = (qz.IDS[n] for n in ("IDC_OK", "IDC_CANCEL", "IDC_A
 ROW_LISTS = tuple(qz.IDS[n] for n in ("IDC_COMBO_LB", "IDC_COMBO_RB", "IDC_COMBO_MB",
                                       "IDC_COMBO_B5", "IDC_COMBO_B4"))
 RED = (255, 30, 40)
+SETTINGS = {"B4": 38, "B4_mod": 38, "B5": 37}  # Button 4th "Quick Office", Button 5th magnifier
+QUICK_OFFICE_BUTTON, MAGNIFIER_BUTTON = 8, 9
+STRIP, STRIP_OFFSET, CELL = (240, 64), (120, 32), (14, 6, 46, 38)  # cell: the first symbol's
 BACKGROUND = "#C8C8C8"
 # The written layout at 96 DPI, client coordinates: the lists, the window's outer width.
 LIST_X, LIST_Y, LIST_PITCH, LIST_WIDTH = 300, 30, 50, 370
@@ -79,6 +84,8 @@ class DisplayScale(unittest.TestCase):
         """Starts the program at `dpi` on fresh settings; its top-level record and controls."""
         qz.close_running(self.s, self.exe)
         self.s.reg_delete(qz.SETTINGS_KEY)
+        for name, value in SETTINGS.items():
+            self.s.reg_add(qz.SETTINGS_KEY, name, "REG_DWORD", value)
         self.s.reg_add(DESKTOP_KEY, "LogPixels", "REG_DWORD", dpi)
         started = time.monotonic()
         self.s.start(self.exe)
@@ -177,7 +184,91 @@ class DisplayScale(unittest.TestCase):
             self.assertLess(to_rendering * 2, to_enlarged,
                             f"the picture is the rendering for the scale ({to_rendering:.2f}), "
                             f"not the 100 % one enlarged ({to_enlarged:.2f})")
+        self.check_strip(dpi)
+        self.check_magnifier(dpi)
         qz.close_running(self.s, self.exe)
+
+    # -- the tool windows ---------------------------------------------------------------------
+
+    def tool(self, pick) -> dict[str, str]:
+        found = [r for r in qz.probe(self.s, "windows") if r["exe"] == qz.EXE and
+                 r["class"] == "#32770" and r["text"] != qz.TITLE and pick(r)]
+        self.assertEqual(len(found), 1)
+        return found[0]
+
+    def wait_tool(self, pick, visible: bool) -> dict[str, str]:
+        return poll(lambda: (lambda w: w if (w["visible"] == "1") == visible else None)(
+            self.tool(pick)), harness.WINDOW, f"a tool window {'shown' if visible else 'hidden'}",
+            interval=0.2)
+
+    def press(self, button: int, at: tuple[int, int]) -> None:
+        self.s.move(*at)
+        poll(lambda: qz.probe(self.s, "cursor")[0]["pos"] == f"{at[0]},{at[1]}",
+             harness.WINDOW, f"the pointer at {at}")
+        self.s.click(*at, button=button)
+
+    def check_strip(self, dpi: int) -> None:
+        """The strip at the scaled size and corner, the pointer held by the scaled margins, its
+        symbols from the rendering made for the scale."""
+        pointer = (800, 600)
+        is_strip = lambda r: r["text"] == ""  # noqa: E731
+        self.press(QUICK_OFFICE_BUTTON, pointer)
+        strip = self.wait_tool(is_strip, True)
+        corner = (pointer[0] - px(STRIP_OFFSET[0], dpi), pointer[1] - px(STRIP_OFFSET[1], dpi))
+        window = (corner[0], corner[1], corner[0] + px(STRIP[0], dpi),
+                  corner[1] + px(STRIP[1], dpi))
+        self.assertEqual(parse(strip["rect"]), window, "the strip's rectangle")
+        clip = parse(qz.probe(self.s, "cursor")[0]["clip"])
+        self.assertEqual(clip, (window[0] + px(2, dpi), window[1] + px(2, dpi),
+                                window[2] - px(3, dpi), window[3] - px(3, dpi)), "confinement")
+        shot = qz.Screen(self.s, keep_as=f"strip-{dpi}.png").path
+        if dpi in (144, 192):
+            # The first symbol (not lit: the pointer is on the third) as rendered for the scale.
+            percent = 150 if dpi == 144 else 200
+            cell = px_rect(CELL, dpi)
+            w, h = cell[2] - cell[0], cell[3] - cell[1]
+            drawn = os.path.join(self.work, f"cell-{dpi}.png")
+            subprocess.run(["convert", shot, "-crop",
+                            f"{w}x{h}+{window[0] + cell[0]}+{window[1] + cell[1]}", "+repage",
+                            drawn], check=True, timeout=60)
+            made = os.path.join(self.work, f"cell-made-{dpi}.png")
+            subprocess.run(["convert", os.path.join(ROOT, "assets",
+                                                    f"quickoffice_normal_{percent}.png"),
+                            "-background", "black", "-flatten", "-crop",
+                            f"{w}x{h}+{cell[0]}+{cell[1]}", "+repage", made],
+                           check=True, timeout=60)
+            self.assertLess(mean_difference(rgb_of(drawn), rgb_of(made)), 1.0,
+                            "the symbols are the rendering for the scale")
+        self.s.click(*pointer, button=QUICK_OFFICE_BUTTON)
+        self.wait_tool(is_strip, False)
+
+    def check_magnifier(self, dpi: int) -> None:
+        """The magnifier's client area shows the screen around the pointer, each screen pixel a
+        2 x 2 block, at every scale."""
+        pointer = (px(130, dpi), px(200, dpi))  # on the property window's picture
+        is_magnifier = lambda r: r["text"].startswith("Magnifier")  # noqa: E731
+        self.press(MAGNIFIER_BUTTON, pointer)
+        magnifier = self.wait_tool(is_magnifier, True)
+        left, top, right, bottom = parse(magnifier["client"])
+        w, h = (right - left) // 2 + 1, (bottom - top) // 2 + 1
+        source = (pointer[0] - w // 2, pointer[1] - h // 2)
+        mismatches: list = []
+
+        def magnified(screen: qz.Screen) -> bool:
+            mismatches[:] = []
+            for j in range(0, h // 2 - 4, 3):  # the upper half: the pointer hangs below
+                for i in range(0, w - 1, 3):
+                    want = screen.at(source[0] + i, source[1] + j)
+                    for dx, dy in ((0, 0), (1, 1)):
+                        if screen.at(left + 2 * i + dx, top + 2 * j + dy) != want:
+                            mismatches.append((i, j))
+            return not mismatches
+
+        poll(lambda: magnified(qz.Screen(self.s)), harness.WINDOW,
+             lambda: f"the magnified picture; {len(mismatches)} pixels differ", interval=0.5)
+        qz.Screen(self.s, keep_as=f"magnifier-{dpi}.png")
+        self.s.click(*pointer, button=MAGNIFIER_BUTTON)
+        self.wait_tool(is_magnifier, False)
 
 
 if __name__ == "__main__":

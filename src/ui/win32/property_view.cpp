@@ -5,6 +5,7 @@
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
+#include "winfx/dpi.h"
 #include "winfx/gdi.h"
 
 namespace qz::ui::win32 {
@@ -43,17 +44,6 @@ class DcMeasurer : public TextMeasurer {
  private:
   winfx::BorrowedDc dc_;
 };
-
-// The window's display scale: its monitor's on Windows 10 and later, the system's before.
-Dpi WindowDpi(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi_for_window =
-      reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-          ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (get_dpi_for_window) return Dpi(static_cast<int>(get_dpi_for_window(hwnd)));
-  const winfx::BorrowedDc screen(nullptr);
-  return Dpi(screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : kBaseDpi);
-}
 
 // The width and height of a font's average character, as the system measures it for dialog
 // units.
@@ -108,7 +98,7 @@ PropertyView::PropertyView(HWND dialog, AssignmentSet& applied)
     : dialog_(dialog), model_(applied, *this, *this) {}
 
 void PropertyView::LoadPicture() {
-  dpi_ = WindowDpi(dialog_);
+  dpi_ = Dpi(winfx::WindowDpi(dialog_));
   LoadPictureAt(dpi_);
 }
 
@@ -120,8 +110,8 @@ void PropertyView::LoadPictureAt(Dpi dpi) {
     percent = 100;
     image_ = PngImage::FromResource(module, MouseImageResource(percent));
   }
-  const Size made = image_.size();
-  image96_ = {made.width * 100 / percent, made.height * 100 / percent};
+  const SIZE made = image_.size();
+  image96_ = {static_cast<int>(made.cx) * 100 / percent, static_cast<int>(made.cy) * 100 / percent};
   renderer_.emplace(dpi);
 }
 

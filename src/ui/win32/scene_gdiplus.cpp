@@ -12,8 +12,6 @@ using Gdiplus::Ok;
 
 namespace {
 
-using winfx::StreamOwner;
-
 SolidFillOwner SolidFill(Argb colour) {
   Gdiplus::GpSolidFill* brush = nullptr;
   if (gp::GdipCreateSolidFill(colour.value, &brush) != Ok) return nullptr;
@@ -21,43 +19,6 @@ SolidFillOwner SolidFill(Argb colour) {
 }
 
 }  // namespace
-
-PngImage PngImage::FromResource(HMODULE module, int id) {
-  PngImage out;
-  HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-  if (!res) return out;
-  const DWORD size = ::SizeofResource(module, res);
-  if (size == 0) return out;
-  HGLOBAL loaded = ::LoadResource(module, res);
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data) return out;
-
-  UniqueGlobalMemory block(::GlobalAlloc(GMEM_MOVEABLE, size));
-  if (!block) return out;
-  void* dest = ::GlobalLock(block.get());
-  if (!dest) return out;
-  std::memcpy(dest, data, size);
-  ::GlobalUnlock(block.get());
-
-  IStream* raw_stream = nullptr;
-  // FALSE: releasing the stream leaves the block to us.
-  if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &raw_stream))) return out;
-  StreamOwner stream(raw_stream);
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Ok || !bitmap) return out;
-  out.bitmap_.reset(bitmap);
-  out.block_ = std::move(block);
-  return out;
-}
-
-Size PngImage::size() const {
-  UINT w = 0;
-  UINT h = 0;
-  if (!bitmap_ || gp::GdipGetImageWidth(bitmap_.get(), &w) != Ok ||
-      gp::GdipGetImageHeight(bitmap_.get(), &h) != Ok)
-    return {};
-  return {static_cast<int>(w), static_cast<int>(h)};
-}
 
 SceneRenderer::SceneRenderer(Dpi dpi) {
   const std::wstring family(kNumberFont.family);

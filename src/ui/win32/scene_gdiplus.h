@@ -7,6 +7,7 @@
 #include "ui/scene.h"
 #include "winfx/gdiplus.h"
 #include "winfx/handles.h"
+#include "winfx/png_image.h"
 
 namespace qz::ui::win32 {
 
@@ -19,22 +20,7 @@ using winfx::SolidFillOwner;
 using winfx::StringFormatOwner;
 using winfx::UniqueGlobalMemory;
 
-// A PNG decoded from the program's resources (type "PNG"). GDI+ decodes from the memory
-// block lazily, so the block lives as long as the bitmap.
-class PngImage {
- public:
-  PngImage() = default;
-  // Empty when the resource is missing or cannot be decoded.
-  static PngImage FromResource(HMODULE module, int id);
-
-  Gdiplus::GpBitmap* get() const { return bitmap_.get(); }
-  explicit operator bool() const { return bitmap_ != nullptr; }
-  Size size() const;  // 0 x 0 when empty
-
- private:
-  UniqueGlobalMemory block_;  // declared first: destroyed after the bitmap
-  BitmapOwner bitmap_;
-};
+using winfx::PngImage;
 
 // The font and string format of the numbers, created once (NumberFont), and the executor.
 class SceneRenderer {
