@@ -44,6 +44,9 @@ LayoutResult Scaled(LayoutResult at96, Dpi dpi) {
   at96.row_height = dpi.Px(at96.row_height);
   at96.disc_top = dpi.Px(at96.disc_top);
   at96.window_size = dpi.Px(at96.window_size);
+  // The remembered rectangle counts inclusively, one less than the window's size, at any scale.
+  at96.remembered.right = at96.remembered.left + at96.window_size.width - 1;
+  at96.remembered.bottom = at96.remembered.top + at96.window_size.height - 1;
   return at96;
 }
 

@@ -196,8 +196,8 @@ void PropertyView::Place(const LayoutResult& placed) {
 RECT PropertyView::Reference() const {
   RECT window{};
   ::GetWindowRect(dialog_, &window);
-  const Size size = dpi_.Px(Size{layout96_.remembered.Width(), layout96_.remembered.Height()});
-  return RECT{window.left, window.top, window.left + size.width, window.top + size.height};
+  const Rect scaled = Scaled(layout96_, dpi_).remembered;
+  return RECT{window.left, window.top, window.left + scaled.Width(), window.top + scaled.Height()};
 }
 
 RECT PropertyView::Layout(bool start_hidden) {
