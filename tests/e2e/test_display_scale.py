@@ -77,7 +77,6 @@ class DisplayScale(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.s.reg_add(DESKTOP_KEY, "LogPixels", "REG_DWORD", 96)
         cls.s.close()
 
     def start_at(self, dpi: int) -> tuple[dict[str, str], dict[int, dict[str, str]]]:
@@ -153,12 +152,13 @@ class DisplayScale(unittest.TestCase):
                 self.assertEqual(placed, px_rect(self.at96[button], dpi), f"button {button}")
 
         # The focus highlight on the scaled disc of row 2, with the Right list focused.
-        self.s.key("Tab")  # OK -> Cancel -> the lists (Apply and Restore are disabled)
         right_list = str(ROW_LISTS[1])
-        for _ in range(6):
-            if qz.window(self.s)["focus"] == right_list:
+        for _ in range(6):  # OK -> Cancel -> the lists (Apply and Restore are disabled)
+            focus = qz.window(self.s)["focus"]
+            if focus == right_list:
                 break
             self.s.key("Tab")
+            poll(lambda: qz.window(self.s)["focus"] != focus, harness.WINDOW, "the focus to move")
         self.assertEqual(qz.window(self.s)["focus"], right_list)
         disc_centre = (origin[0] + px(260 + 12 - 6, dpi), origin[1] + px(31 + 50 + 12, dpi))
         poll(lambda: qz.Screen(self.s).at(*disc_centre) == RED, harness.WINDOW,
@@ -218,9 +218,15 @@ class DisplayScale(unittest.TestCase):
         window = (corner[0], corner[1], corner[0] + px(STRIP[0], dpi),
                   corner[1] + px(STRIP[1], dpi))
         self.assertEqual(parse(strip["rect"]), window, "the strip's rectangle")
-        clip = parse(qz.probe(self.s, "cursor")[0]["clip"])
-        self.assertEqual(clip, (window[0] + px(2, dpi), window[1] + px(2, dpi),
-                                window[2] - px(3, dpi), window[3] - px(3, dpi)), "confinement")
+        confined = (window[0] + px(2, dpi), window[1] + px(2, dpi), window[2] - px(3, dpi),
+                    window[3] - px(3, dpi))
+        clip: list = [None]
+
+        def held() -> bool:
+            clip[0] = parse(qz.probe(self.s, "cursor")[0]["clip"])
+            return clip[0] == confined
+
+        poll(held, harness.WINDOW, lambda: f"the pointer held in {confined}, not {clip[0]}")
         shot = qz.Screen(self.s, keep_as=f"strip-{dpi}.png").path
         if dpi in (144, 192):
             # The first symbol (not lit: the pointer is on the third) as rendered for the scale.
