@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -353,6 +355,43 @@ TEST_F(SceneGdiplus, PainterOverlaysOnlyTheCurrentRowOnTheCachedScene) {
                 renderer, nullptr);
   EXPECT_EQ(screen.At(disc2.x, disc2.y), disc2_base);
   EXPECT_EQ(screen.At(marker2.x, marker2.y), kRed) << "outside the painted area";
+}
+
+TEST_F(SceneGdiplus, AtAScaleTheSeparatorRowsAreWholeAndTheDiscsScaled) {
+  // The four separator lines at y = 379 to 382 (96 DPI) cover the scaled band row by row: a
+  // line two rows wide paints both rows in its colour, never half of three.
+  struct Case {
+    int dpi;
+    int first_row;
+    std::array<int, 4> rows;  // how many rows each line covers, top to bottom
+  };
+  const Case cases[] = {
+      {120, 474, {1, 1, 2, 1}}, {144, 569, {1, 2, 1, 2}}, {192, 758, {2, 2, 2, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " DPI");
+    SceneGeometry g = kGeometry;
+    g.dpi = Dpi(c.dpi);
+    if (g.dpi.Px(kGeometry.apply_top) > kHeight) continue;  // beyond this canvas
+    Canvas canvas(0xFFFF00FFu);
+    ASSERT_TRUE(canvas.ok());
+    SceneRenderer renderer{g.dpi};
+    renderer.Execute(canvas.dc(), DrawBaseScene(g), nullptr, g.dpi.Px(g.image));
+    const int x = 10;
+    EXPECT_EQ(canvas.At(x, c.first_row - 1), kBackground);
+    int row = c.first_row;
+    for (int line = 0; line < 4; ++line) {
+      const Rgb want = Over(kBackground, colour::kSeparator[line]);
+      for (int i = 0; i < c.rows[line]; ++i, ++row)
+        EXPECT_TRUE(Near(canvas.At(x, row), want)) << row;
+    }
+    EXPECT_EQ(canvas.At(x, row), kBackground) << row;
+
+    // The first combo-column disc is filled at its scaled place, clear of its scaled edge.
+    const Rect disc = g.dpi.Px(Rect::FromXYWH(260, 30, 24, 24));
+    EXPECT_TRUE(Near(canvas.At(disc.left + 3, (disc.top + disc.bottom) / 2),
+                     Over(kBackground, colour::kComboDisc)));
+    EXPECT_EQ(canvas.At(disc.left - 2, (disc.top + disc.bottom) / 2), kBackground);
+  }
 }
 
 }  // namespace
