@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "winfx/gdi.h"
+
 namespace qz::winfx {
 
 // The window's monitor's scale on Windows 10 and later, the system's scale before.
@@ -14,9 +16,8 @@ inline int WindowDpi(HWND hwnd) {
   if (get_dpi_for_window && hwnd) {
     if (const UINT dpi = get_dpi_for_window(hwnd); dpi > 0) return static_cast<int>(dpi);
   }
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
+  const BorrowedDc screen(nullptr);
+  const int dpi = screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
   return dpi > 0 ? dpi : 96;
 }
 
