@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Regenerates every image in assets/ from the sources in assets/src/.
+# Makes every image of the program, at every size, from the sources in assets/src/.
 #
-#   scripts/make-assets.sh
+#   scripts/make-assets.sh [OUT_FOLDER]   (default: assets/)
 #
-# Needs python3, rsvg-convert (librsvg2-bin) and ImageMagick's convert. The outputs are committed,
-# so building the program never runs this script; run it after changing a source and commit the
-# sources and the outputs together.
+# Needs python3, rsvg-convert (librsvg2-bin) and ImageMagick's convert. The build runs it into
+# its own folder whenever a source changes (where the three are installed; scripts/setup.sh
+# installs them). The outputs are also committed in assets/, for a build without them: after
+# changing a source, run it without an argument and commit the sources and the outputs together.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 src="$root/assets/src"
-out="$root/assets"
+out="${1:-$root/assets}"
+mkdir -p "$out"
 
 for tool in python3 rsvg-convert convert; do
   command -v "$tool" >/dev/null || { echo "make-assets: $tool is missing" >&2; exit 1; }
@@ -66,4 +68,4 @@ for name in mouse mouse_150 mouse_200 quickoffice_normal_150 quickoffice_hot_150
   convert "$work/$name.png" -strip -define png:exclude-chunks=date,time PNG32:"$out/$name.png"
 done
 
-identify "$out"/*.ico "$out/mouse.png"
+identify "$out"/*.ico "$out"/*.png >/dev/null
