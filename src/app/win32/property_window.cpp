@@ -195,7 +195,7 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       return true;
     case WM_DPICHANGED:
       // Moved to a monitor of another scale: laid out again there, in the suggested rectangle.
-      if (showing_) {
+      if (showing_ && lp != 0) {
         showing_->SetReference(view_->OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp)));
       }
       *result = 0;
