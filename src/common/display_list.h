@@ -52,7 +52,9 @@ struct EllipseOp {
   friend bool operator==(const EllipseOp&, const EllipseOp&) = default;
 };
 
-// A line from `from` to `to`, `pen_width` pixels wide.
+// A line from `from` to `to`, `pen_width` pixels wide. A level line covers the rows from its y
+// down to y + pen_width - 1 (an upright one the columns from its x rightward), so that a wide
+// line stays on whole pixels.
 struct LineOp {
   Surface target;
   Point from;

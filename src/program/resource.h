@@ -19,6 +19,13 @@
 #define IDI_QO_STRIP 143
 #define IDI_QO_STRIP_HOT 145
 #define IDR_MOUSE_PNG 146
+// Renderings of the picture and the Quick Office strip for 150 % and 200 % display scales.
+#define IDR_MOUSE_PNG_150 246
+#define IDR_MOUSE_PNG_200 346
+#define IDR_QO_STRIP_PNG_150 243
+#define IDR_QO_STRIP_HOT_PNG_150 245
+#define IDR_QO_STRIP_PNG_200 343
+#define IDR_QO_STRIP_HOT_PNG_200 345
 
 #define IDC_HOOK 1000
 #define IDC_APPLY 1001

@@ -19,11 +19,11 @@ bool IsItem(int item) {
 
 }  // namespace
 
-int ItemHitTest(Point client) {
-  if (client.y < kItemTop || client.y > kItemBottom) return kNoItem;
+int ItemHitTest(Point client, Dpi dpi) {
+  if (client.y < dpi.Px(kItemTop) || client.y >= dpi.Px(kItemBottom + 1)) return kNoItem;
   for (int i = 0; i < kQuickOfficeItemCount; ++i) {
     const int left = kItemLeft + kItemPitch * i;
-    if (client.x >= left && client.x <= left + kItemSpan) return i;
+    if (client.x >= dpi.Px(left) && client.x < dpi.Px(left + kItemSpan + 1)) return i;
   }
   return kNoItem;
 }
@@ -32,23 +32,26 @@ Rect HighlightCell(int item) {
   return Rect::FromSize({kItemLeft + kItemPitch * item, kCellTop}, {kCellSize, kCellSize});
 }
 
-Point StripCorner(Point pointer) {
-  Point corner{pointer.x - kPointerOffset.x, pointer.y - kPointerOffset.y};
+Point StripCorner(Point pointer, Dpi dpi) {
+  const Point offset = dpi.Px(kPointerOffset);
+  Point corner{pointer.x - offset.x, pointer.y - offset.y};
   if (corner.x < 0 && pointer.x >= 0) corner.x = 0;
   if (corner.y < 0 && pointer.y >= 0) corner.y = 0;
   return corner;
 }
 
-QuickOfficeToggle PlanShowQuickOffice(Point pointer, bool visible) {
-  return {StripCorner(pointer), !visible};
+QuickOfficeToggle PlanShowQuickOffice(Point pointer, bool visible, Dpi dpi) {
+  return {StripCorner(pointer, dpi), !visible};
 }
 
-Rect ConfinementRect(const Rect& window) {
-  return {window.left + 2, window.top + 2, window.right - 3, window.bottom - 3};
+Rect ConfinementRect(const Rect& window, Dpi dpi) {
+  const int near = dpi.Px(2);
+  const int far = dpi.Px(3);
+  return {window.left + near, window.top + near, window.right - far, window.bottom - far};
 }
 
 bool QuickOfficeModel::PointerMoved(Point client) {
-  const int item = ItemHitTest(client);
+  const int item = ItemHitTest(client, dpi_);
   if (item == hot_item_) return false;
   hot_item_ = item;
   return true;
@@ -73,7 +76,7 @@ DisplayList QuickOfficeModel::Paint() const {
                           kOpaqueWhite, band});
   }
   list.push_back(CopyOp{Surface::kCanvas, Surface::kWindow, strip, strip});
-  return list;
+  return Scaled(list, dpi_);
 }
 
 }  // namespace qz::tools

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "common/display_list.h"
+#include "common/dpi.h"
 
 namespace qz::tools {
 
@@ -41,9 +42,16 @@ inline constexpr Point kPointerOffset{120, 32};
 // The name's vertical centre line in client coordinates.
 inline constexpr int kNameCentreY = 53;
 
+// At a display scale every number here is the 96-DPI one scaled (common/dpi.h): the strip's
+// size, the pointer offset, the cells, the name's band and font, the confinement margins.
+inline Size StripSize(Dpi dpi) {
+  return dpi.Px(kStripSize);
+}
+
 // Client point -> item index 0..4, or kNoItem. Item i takes x from 14 + 44i to 46 + 44i and
-// y from 8 to 40, both ends included; the 11-pixel gaps between symbols belong to no item.
-int ItemHitTest(Point client);
+// y from 8 to 40, both ends included; the 11-pixel gaps between symbols belong to no item. At
+// another scale the pixels of those columns and rows scaled.
+int ItemHitTest(Point client, Dpi dpi = Dpi());
 
 // The 32 x 32 cell of item i that is lit: its square at (14 + 44i, 6).
 Rect HighlightCell(int item);
@@ -56,23 +64,24 @@ struct QuickOfficeToggle {
   bool show = false;
   friend bool operator==(const QuickOfficeToggle&, const QuickOfficeToggle&) = default;
 };
-QuickOfficeToggle PlanShowQuickOffice(Point pointer, bool visible);
+QuickOfficeToggle PlanShowQuickOffice(Point pointer, bool visible, Dpi dpi = Dpi());
 
 // The strip's top-left corner for a pointer position: 120 left of and 32 above the pointer,
 // each coordinate raised to 0 when the pointer's own coordinate is not negative (a pointer on
 // a monitor left of or above the primary one keeps the negative corner). There is no clamp at
 // the right or bottom edge: the strip may reach past them.
-Point StripCorner(Point pointer);
+Point StripCorner(Point pointer, Dpi dpi = Dpi());
 
 // The rectangle the pointer is held in: the window rectangle less 2 pixels at the left and top
 // and 3 at the right and bottom.
-Rect ConfinementRect(const Rect& window);
+Rect ConfinementRect(const Rect& window, Dpi dpi = Dpi());
 
 // The strip's state between messages: the lit item. It survives hiding, so that the strip
 // shows the item lit last time until the pointer moves.
 class QuickOfficeModel {
  public:
   int hot_item() const { return hot_item_; }
+  void SetDpi(Dpi dpi) { dpi_ = dpi; }
 
   // The pointer moved to a client point. Returns true when the lit item changed and the
   // strip must be repainted.
@@ -88,6 +97,7 @@ class QuickOfficeModel {
 
  private:
   int hot_item_ = kNoItem;
+  Dpi dpi_;
 };
 
 }  // namespace qz::tools

@@ -37,8 +37,54 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
   return out;
 }
 
-SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image) {
+LayoutResult Scaled(LayoutResult at96, Dpi dpi) {
+  at96.ForEachRect([&](Rect& r) { r = dpi.Px(r); });
+  at96.shift_x = dpi.Px(at96.shift_x);
+  at96.shift_y = dpi.Px(at96.shift_y);
+  at96.row_height = dpi.Px(at96.row_height);
+  at96.disc_top = dpi.Px(at96.disc_top);
+  at96.window_size = dpi.Px(at96.window_size);
+  // The remembered rectangle counts inclusively, one less than the window's size, at any scale.
+  at96.remembered.right = at96.remembered.left + at96.window_size.width - 1;
+  at96.remembered.bottom = at96.remembered.top + at96.window_size.height - 1;
+  return at96;
+}
+
+ScaledLayout ComputeLayoutAt(const LayoutInput& at96, Dpi dpi) {
+  ScaledLayout out;
+  out.at96 = ComputeLayout(at96);
+  out.placed = Scaled(out.at96, dpi);
+  return out;
+}
+
+namespace {
+
+// a * b / c rounded half away from zero, as the system's MulDiv.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return a;
+  const long long n = static_cast<long long>(a) * b;
+  const long long half = (c > 0 ? c : -c) / 2;
+  const long long q = n >= 0 ? (n + half) / c : -((-n + half) / c);
+  return static_cast<int>(c > 0 ? q : -q);
+}
+
+}  // namespace
+
+int DialogBase::X(int px) const {
+  return MulDiv(MulDiv(px, 4, now.width), at96.width, 4);
+}
+
+int DialogBase::Y(int px) const {
+  return MulDiv(MulDiv(px, 8, now.height), at96.height, 8);
+}
+
+Rect DialogBase::At96(const Rect& r) const {
+  return {X(r.left), Y(r.top), X(r.right), Y(r.bottom)};
+}
+
+SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image, Dpi dpi) {
   SceneGeometry g;
+  g.dpi = dpi;
   g.image = image;
   g.disc_top = layout.disc_top;
   g.extent_right = layout.remembered.Width();

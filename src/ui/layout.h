@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dpi.h"
 #include "common/geometry.h"
 #include "ui/scene.h"
 
@@ -25,6 +26,12 @@ struct LayoutInput {
   Rect mouse_control_panel;
   int left_combo_client_height = 0;  // measured after the dialog font is set
   int image_width = 0;               // MouseImage's width, 0 without a picture
+
+  // Every rectangle of the input, for code that treats them all alike (scaling).
+  template <class F>
+  void ForEachRect(F&& f) {
+    for (Rect* r : {&window, &restore_defaults, &ok, &cancel, &apply, &mouse_control_panel}) f(*r);
+  }
 };
 
 struct LayoutResult {
@@ -40,14 +47,46 @@ struct LayoutResult {
   Rect mouse_control_panel;
   Size window_size;  // the window's final size; its position stays
   Rect remembered;   // screen rectangle: right = left + 720, bottom raised by shift_y
+
+  // Every rectangle of the result, for code that treats them all alike (scaling).
+  template <class F>
+  void ForEachRect(F&& f) {
+    for (Rect& r : combos) f(r);
+    for (Rect* r : {&restore_defaults, &ok, &cancel, &apply, &mouse_control_panel, &remembered})
+      f(*r);
+  }
 };
 
 // The layout is computed relative to the window's own position, so it holds wherever the
 // template put the window (the numbers are the same as for a window at the screen origin).
 LayoutResult ComputeLayout(const LayoutInput& in);
 
+// The layout at a display scale: the written layout is in pixels at 96 DPI, so it is computed
+// from the template as it comes out at 96 DPI and every rectangle, length and size of the result
+// is scaled edge by edge. At 96 DPI `placed` is ComputeLayout itself.
+struct ScaledLayout {
+  LayoutResult at96;    // what the scene is drawn from
+  LayoutResult placed;  // what the window applies at `dpi`
+};
+LayoutResult Scaled(LayoutResult at96, Dpi dpi);
+ScaledLayout ComputeLayoutAt(const LayoutInput& at96, Dpi dpi);
+
+// A dialog template's positions are in dialog units, which follow the average character size
+// of its font; at another scale that size does not grow exactly with the scale, so a position
+// measured there is taken back to dialog units with the size there and out again with the
+// size at 96 DPI (each step rounded as the system maps dialog units). `base` is the width and
+// height of the font's average character.
+struct DialogBase {
+  Size now;
+  Size at96;
+  int X(int px) const;
+  int Y(int px) const;
+  Rect At96(const Rect& r) const;
+};
+
 // What the scene needs from the layout and the picture.
-SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image);
+// `layout` is the 96-DPI layout and `image` the picture's 96-DPI size; the scene is drawn at `dpi`.
+SceneGeometry SceneGeometryOf(const LayoutResult& layout, Size image, Dpi dpi = Dpi());
 
 // Measures the width in pixels of a text as the window's device context draws it.
 class TextMeasurer {

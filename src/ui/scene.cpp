@@ -53,7 +53,7 @@ DisplayList DrawBaseScene(const SceneGeometry& g) {
     out.push_back(TextOp{kOn, n, Font::kNumberFont, colour::kMarkerNumber,
                          Square(m.x, m.y, kMarkerTextSize)});
   }
-  return out;
+  return Scaled(out, g.dpi);
 }
 
 DisplayList DrawHighlight(const SceneGeometry& g, int row) {
@@ -68,7 +68,7 @@ DisplayList DrawHighlight(const SceneGeometry& g, int row) {
                        Square(d.x, d.y, kComboTextSize)});
   out.push_back(TextOp{kOn, n, Font::kNumberFont, colour::kHighlightNumber,
                        Square(m.x, m.y, kMarkerTextSize)});
-  return out;
+  return Scaled(out, g.dpi);
 }
 
 std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row) {
@@ -77,11 +77,15 @@ std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row) {
   const Rect disc{g.image.width + 78, top - 2, g.image.width + 112, top + 32};
   const Point m = kButtonMarkers[row];
   const Rect marker{m.x - 2, m.y - 2, m.x + 40, m.y + 40};
-  return {disc, marker};
+  return {g.dpi.Px(disc), g.dpi.Px(marker)};
 }
 
 Rect SceneCopyRect(const SceneGeometry& g) {
-  return {0, 0, g.extent_right + 2, g.extent_bottom + 2};
+  return g.dpi.Px(Rect{0, 0, g.extent_right + 2, g.extent_bottom + 2});
+}
+
+Size SceneCacheSize(const SceneGeometry& g) {
+  return g.dpi.Px(Size{kSceneCacheWidth, kSceneCacheHeight});
 }
 
 }  // namespace qz::ui

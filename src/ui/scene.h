@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/display_list.h"
+#include "common/dpi.h"
 #include "common/geometry.h"
 
 namespace qz::ui {
@@ -42,13 +43,16 @@ inline constexpr int kSceneCacheWidth = 1024;
 inline constexpr int kSceneCacheHeight = 800;
 inline constexpr Point kImageOrigin = {30, 30};
 
-// What the scene depends on, fixed by the start-up layout.
+// What the scene depends on, fixed by the start-up layout. Every number is at 96 DPI; the
+// lists and rectangles below come out at `dpi` (each 96-DPI rectangle scaled edge by edge),
+// and the executor draws the numbers at NumberFont's size times the scale.
 struct SceneGeometry {
   Size image;             // MouseImage's size; 0 x 0 when it could not be loaded
   int disc_top = 0;       // vertical origin of the combo-column discs
   int extent_right = 0;   // right edge of the remembered window rectangle, window-relative
   int extent_bottom = 0;  // bottom edge of the remembered window rectangle, window-relative
   int apply_top = 0;      // the Apply button's top in client coordinates
+  Dpi dpi = Dpi();        // the scale the lists and rectangles are produced at
 };
 
 // The static picture, drawn once into the scene cache (Surface::kCanvas, as every operation of
@@ -64,5 +68,8 @@ std::array<Rect, 2> HighlightAreas(const SceneGeometry& g, int row);
 
 // The part of the cached scene copied to the work bitmap at each paint.
 Rect SceneCopyRect(const SceneGeometry& g);
+
+// The size of each scene cache bitmap (1024 x 800 at 96 DPI).
+Size SceneCacheSize(const SceneGeometry& g);
 
 }  // namespace qz::ui

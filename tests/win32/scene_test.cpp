@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -231,8 +233,8 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
   ASSERT_TRUE(canvas.ok());
   Picture picture;
   ASSERT_NE(picture.get(), nullptr);
-  SceneRenderer renderer;
-  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), picture.get());
+  SceneRenderer renderer{Dpi()};
+  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), picture.get(), kGeometry.image);
 
   // The background covers the whole cache, to its last pixel.
   EXPECT_EQ(canvas.At(5, 5), kBackground);
@@ -297,10 +299,10 @@ TEST_F(SceneGdiplus, BaseSceneLandsInTheBitmapAsTheListSaysIt) {
 TEST_F(SceneGdiplus, HighlightPaintsTheRowOpaqueRedWithAWhiteNumber) {
   Canvas canvas(0xFFFF00FFu);
   ASSERT_TRUE(canvas.ok());
-  SceneRenderer renderer;
-  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), nullptr);
+  SceneRenderer renderer{Dpi()};
+  renderer.Execute(canvas.dc(), DrawBaseScene(kGeometry), nullptr, kGeometry.image);
   const Rgb before = canvas.At(DiscSample(ComboDisc(3)).x, DiscSample(ComboDisc(3)).y);
-  renderer.Execute(canvas.dc(), DrawHighlight(kGeometry, 2), nullptr);
+  renderer.Execute(canvas.dc(), DrawHighlight(kGeometry, 2), nullptr, kGeometry.image);
 
   for (const Rect& r : {ComboDisc(2), Marker(2)}) {
     const DiscProbe probe = ProbeDisc(r);
@@ -322,7 +324,7 @@ TEST_F(SceneGdiplus, PainterOverlaysOnlyTheCurrentRowOnTheCachedScene) {
   // did not copy stays magenta.
   Canvas screen(0xFFFF00FFu);
   ASSERT_TRUE(screen.ok());
-  SceneRenderer renderer;
+  SceneRenderer renderer{Dpi()};
   ScenePainter painter;
   const RECT all{0, 0, 722, 470};
 
@@ -368,13 +370,50 @@ TEST_F(SceneGdiplus, BothExecutorsDrawEllipsesAndLinesWhereTheListSays) {
   Canvas by_gdiplus(0xFFFFFFFFu);
   Canvas by_gdi(0xFFFFFFFFu);
   ASSERT_TRUE(by_gdiplus.ok() && by_gdi.ok());
-  SceneRenderer().Execute(by_gdiplus.dc(), list, nullptr);
+  SceneRenderer(Dpi(96)).Execute(by_gdiplus.dc(), list, nullptr, {});
   tools::GdiSurfaces surfaces;
   surfaces.Set(Surface::kCanvas, by_gdi.dc());
   tools::ExecuteDisplayList(list, surfaces, {});
   for (const Canvas* canvas : {&by_gdiplus, &by_gdi}) {
     ExpectDrawnAt(canvas->BoundsOf({0, 0, 120, 90}, red), {40, 40, 80, 70});
     EXPECT_EQ(canvas->BoundsOf({0, 90, 120, 110}, Dark), (Rect{10, 100, 91, 101}));
+  }
+}
+
+TEST_F(SceneGdiplus, AtAScaleTheSeparatorRowsAreWholeAndTheDiscsScaled) {
+  // The four separator lines at y = 379 to 382 (96 DPI) cover the scaled band row by row: a
+  // line two rows wide paints both rows in its colour, never half of three.
+  struct Case {
+    int dpi;
+    int first_row;
+    std::array<int, 4> rows;  // how many rows each line covers, top to bottom
+  };
+  const Case cases[] = {
+      {120, 474, {1, 1, 2, 1}}, {144, 569, {1, 2, 1, 2}}, {192, 758, {2, 2, 2, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " DPI");
+    SceneGeometry g = kGeometry;
+    g.dpi = Dpi(c.dpi);
+    if (g.dpi.Px(kGeometry.apply_top) > kHeight) continue;  // beyond this canvas
+    Canvas canvas(0xFFFF00FFu);
+    ASSERT_TRUE(canvas.ok());
+    SceneRenderer renderer{g.dpi};
+    renderer.Execute(canvas.dc(), DrawBaseScene(g), nullptr, g.dpi.Px(g.image));
+    const int x = 10;
+    EXPECT_EQ(canvas.At(x, c.first_row - 1), kBackground);
+    int row = c.first_row;
+    for (int line = 0; line < 4; ++line) {
+      const Rgb want = Over(kBackground, colour::kSeparator[line]);
+      for (int i = 0; i < c.rows[line]; ++i, ++row)
+        EXPECT_TRUE(Near(canvas.At(x, row), want)) << row;
+    }
+    EXPECT_EQ(canvas.At(x, row), kBackground) << row;
+
+    // The first combo-column disc is filled at its scaled place, clear of its scaled edge.
+    const Rect disc = g.dpi.Px(Rect::FromXYWH(260, 30, 24, 24));
+    EXPECT_TRUE(Near(canvas.At(disc.left + 3, (disc.top + disc.bottom) / 2),
+                     Over(kBackground, colour::kComboDisc)));
+    EXPECT_EQ(canvas.At(disc.left - 2, (disc.top + disc.bottom) / 2), kBackground);
   }
 }
 

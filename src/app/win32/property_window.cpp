@@ -195,6 +195,13 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       ::ShowWindow(hwnd(), SW_HIDE);
       *result = 0;
       return true;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale: laid out again there, in the suggested rectangle.
+      if (showing_ && lp != 0) {
+        showing_->SetReference(view_->OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp)));
+      }
+      *result = 0;
+      return true;
     case WM_PAINT:
       view_->OnPaint(app_icon_.get());
       *result = 0;

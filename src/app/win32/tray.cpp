@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <commctrl.h>
+
 #include "app/win32/window_timers.h"
 #include "program/resource.h"
 
@@ -21,8 +23,15 @@ Tray::Tray(HWND window, const wchar_t* tip, std::function<void()> open_window)
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   const int ids[3] = {IDI_TRAY_NORMAL, IDI_TRAY_LEFT, IDI_TRAY_RIGHT};
   for (int i = 0; i < 3; ++i) {
-    icons_[i].Reset(
-        static_cast<HICON>(::LoadImageW(inst, MAKEINTRESOURCEW(ids[i]), IMAGE_ICON, 24, 24, 0)));
+    // At the size the notification area draws (the small-icon size at the display scale),
+    // picked from the icon's own 16, 20, 24, 32 and 48 pixel images rather than scaled.
+    HICON icon = nullptr;
+    if (FAILED(::LoadIconMetric(inst, MAKEINTRESOURCEW(ids[i]), LIM_SMALL, &icon))) {
+      icon = static_cast<HICON>(::LoadImageW(inst, MAKEINTRESOURCEW(ids[i]), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXSMICON),
+                                             ::GetSystemMetrics(SM_CYSMICON), 0));
+    }
+    icons_[i].Reset(icon);
   }
 }
 

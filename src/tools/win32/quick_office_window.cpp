@@ -4,7 +4,9 @@
 #include <windowsx.h>
 
 #include "tools/win32/gdi_painter.h"
+#include "winfx/dpi.h"
 #include "winfx/gdi.h"
+#include "winfx/png_image.h"
 #include "winfx/handles.h"
 #include "tools/win32/topmost.h"
 
@@ -13,33 +15,44 @@ namespace {
 
 constexpr UINT kShowRequest = WM_APP + 1;
 
-HICON LoadStrip(UINT id) {
-  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
-                                         IMAGE_ICON, kStripSize.width, kStripSize.height,
-                                         LR_DEFAULTCOLOR));
+// The strip drawn for the display scale: the 100 % icon, or the PNG rendered for 150 % or
+// 200 % (the nearest one made; DrawIconEx reduces it to the scale's size where they differ).
+HICON LoadStrip(bool hot, Dpi dpi) {
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  const int percent = RenderingPercent(dpi);
+  if (percent != 100) {
+    const int id = percent == 150 ? (hot ? IDR_QO_STRIP_HOT_PNG_150 : IDR_QO_STRIP_PNG_150)
+                                  : (hot ? IDR_QO_STRIP_HOT_PNG_200 : IDR_QO_STRIP_PNG_200);
+    if (HICON icon = winfx::PngImage::FromResource(module, id).ToIcon()) return icon;
+  }
+  const UINT id = hot ? kHotStripIcon : kNormalStripIcon;
+  return static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, kStripSize.width,
+                                         kStripSize.height, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
 
 BOOL mangf::OnInitDialog() {
+  dpi_ = Dpi(winfx::WindowDpi(hwnd()));
+  model_.SetDpi(dpi_);
+  const Size size = StripSize(dpi_);
   LOGFONTW lf{};
-  lf.lfHeight = kNameFontSpec.height;
+  lf.lfHeight = dpi_.Px(kNameFontSpec.height);
   lf.lfWeight = kNameFontSpec.weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = kNameFontSpec.antialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
   ::lstrcpynW(lf.lfFaceName, kNameFontSpec.family, LF_FACESIZE);
   name_font_.Reset(::CreateFontIndirectW(&lf));
-  normal_strip_.Reset(LoadStrip(kNormalStripIcon));
-  hot_strip_.Reset(LoadStrip(kHotStripIcon));
+  normal_strip_.Reset(LoadStrip(false, dpi_));
+  hot_strip_.Reset(LoadStrip(true, dpi_));
   {
     winfx::BorrowedDc dc(hwnd());
     if (dc.get()) {
-      canvas_.Reset(::CreateCompatibleBitmap(dc.get(), kStripSize.width, kStripSize.height));
-      highlight_canvas_.Reset(
-          ::CreateCompatibleBitmap(dc.get(), kStripSize.width, kStripSize.height));
+      canvas_.Reset(::CreateCompatibleBitmap(dc.get(), size.width, size.height));
+      highlight_canvas_.Reset(::CreateCompatibleBitmap(dc.get(), size.width, size.height));
     }
   }
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kStripSize.width, kStripSize.height,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, size.width, size.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   KeepAboveOtherWindows(hwnd());
   return TRUE;
@@ -48,7 +61,7 @@ BOOL mangf::OnInitDialog() {
 void mangf::ShowQuickOffice() {
   POINT p{};
   ::GetCursorPos(&p);
-  const QuickOfficeToggle plan = PlanShowQuickOffice({p.x, p.y}, ::IsWindowVisible(hwnd()));
+  const QuickOfficeToggle plan = PlanShowQuickOffice({p.x, p.y}, ::IsWindowVisible(hwnd()), dpi_);
   ::SetWindowPos(hwnd(), nullptr, plan.corner.x, plan.corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!plan.show) {
@@ -58,7 +71,7 @@ void mangf::ShowQuickOffice() {
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
   RECT w{};
   ::GetWindowRect(hwnd(), &w);
-  const Rect confine = ConfinementRect({w.left, w.top, w.right, w.bottom});
+  const Rect confine = ConfinementRect({w.left, w.top, w.right, w.bottom}, dpi_);
   const RECT clip{confine.left, confine.top, confine.right, confine.bottom};
   ::ClipCursor(&clip);
 }
@@ -133,7 +146,7 @@ void mangf::OnPaint() {
   GdiResources resources;
   resources.images[static_cast<std::size_t>(Image::kNormalStrip)] = normal_strip_.get();
   resources.images[static_cast<std::size_t>(Image::kHotStrip)] = hot_strip_.get();
-  resources.image_sizes.fill(kStripSize);
+  resources.image_sizes.fill(StripSize(dpi_));
   resources.fonts[static_cast<std::size_t>(Font::kNameFont)] = name_font_.get();
   ExecuteDisplayList(model_.Paint(), surfaces, resources);
 }

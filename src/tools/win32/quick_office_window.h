@@ -47,6 +47,7 @@ class mangf : public winfx::Dialog {
   winfx::UniqueIcon hot_strip_;
   winfx::UniqueBitmap canvas_;
   winfx::UniqueBitmap highlight_canvas_;
+  Dpi dpi_;
 };
 
 }  // namespace qz::tools

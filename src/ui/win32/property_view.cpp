@@ -5,12 +5,23 @@
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
+#include "winfx/dpi.h"
 #include "winfx/gdi.h"
 
 namespace qz::ui::win32 {
 namespace {
 
-constexpr int kMouseImageResource = IDR_MOUSE_PNG;
+// The mouse picture rendered for 100 %, 150 % and 200 %.
+int MouseImageResource(int percent) {
+  switch (percent) {
+    case 150:
+      return IDR_MOUSE_PNG_150;
+    case 200:
+      return IDR_MOUSE_PNG_200;
+    default:
+      return IDR_MOUSE_PNG;
+  }
+}
 constexpr int kHookButton = IDC_HOOK;
 constexpr int kButton3 = IDC_BUTTON3;
 
@@ -34,14 +45,74 @@ class DcMeasurer : public TextMeasurer {
   winfx::BorrowedDc dc_;
 };
 
+// The width and height of a font's average character, as the system measures it for dialog
+// units.
+Size AverageCharacter(HFONT font) {
+  const winfx::BorrowedDc dc(nullptr);
+  if (!dc.get() || !font) return {};
+  const winfx::Selection selected(dc.get(), font);
+  TEXTMETRICW metrics{};
+  SIZE alphabet{};
+  static constexpr wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  if (!::GetTextMetricsW(dc.get(), &metrics) ||
+      !::GetTextExtentPoint32W(dc.get(), kAlphabet, 52, &alphabet))
+    return {};
+  return {static_cast<int>((alphabet.cx / 26 + 1) / 2), static_cast<int>(metrics.tmHeight)};
+}
+
+// The dialog's units now and at 96 DPI: the template font's average character at both scales.
+// Read before the dialog font is replaced.
+DialogBase TemplateBase(HWND dialog, Dpi dpi) {
+  RECT units{0, 0, 4, 8};
+  ::MapDialogRect(dialog, &units);
+  DialogBase base{{units.right, units.bottom}, {units.right, units.bottom}};
+  LOGFONTW font{};
+  const auto template_font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (dpi.IsBase() || !template_font || !::GetObjectW(template_font, sizeof(font), &font))
+    return base;
+  const int points = ::MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, dpi.value());
+  font.lfHeight = -::MulDiv(points, kBaseDpi, 72);
+  const winfx::UniqueFont at96(::CreateFontIndirectW(&font));
+  const Size measured = AverageCharacter(at96.get());
+  if (measured.width > 0 && measured.height > 0) base.at96 = measured;
+  return base;
+}
+
+// The frame around a client area of the window's style at 96 DPI (at the scale of the system
+// where the system cannot say).
+RECT FrameAt96(HWND hwnd, const RECT& client) {
+  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi = reinterpret_cast<AdjustForDpiFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT r = client;
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  if (!adjust_for_dpi || !adjust_for_dpi(&r, style, FALSE, ex_style, kBaseDpi))
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  return r;
+}
+
 }  // namespace
 
 PropertyView::PropertyView(HWND dialog, AssignmentSet& applied)
     : dialog_(dialog), model_(applied, *this, *this) {}
 
 void PropertyView::LoadPicture() {
-  image_ = PngImage::FromResource(::GetModuleHandleW(nullptr), kMouseImageResource);
-  renderer_.emplace();
+  dpi_ = Dpi(winfx::WindowDpi(dialog_));
+  LoadPictureAt(dpi_);
+}
+
+void PropertyView::LoadPictureAt(Dpi dpi) {
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  int percent = RenderingPercent(dpi);
+  image_ = PngImage::FromResource(module, MouseImageResource(percent));
+  if (!image_.get() && percent != 100) {
+    percent = 100;
+    image_ = PngImage::FromResource(module, MouseImageResource(percent));
+  }
+  const SIZE made = image_.size();
+  image96_ = {static_cast<int>(made.cx) * 100 / percent, static_cast<int>(made.cy) * 100 / percent};
+  renderer_.emplace(dpi);
 }
 
 void PropertyView::AdoptLoadedSettings() {
@@ -95,10 +166,10 @@ RECT PropertyView::ClientRectOf(int id) const {
   return r;
 }
 
-RECT PropertyView::Layout(bool start_hidden) {
-  dialog_font_.Reset(::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+void PropertyView::SetDialogFont() {
+  dialog_font_.Reset(::CreateFontW(-dpi_.Px(16), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
   const WPARAM font = reinterpret_cast<WPARAM>(dialog_font_.get());
   ::SendMessageW(dialog_, WM_SETFONT, font, TRUE);
   for (int id : {control::kLeftCombo, control::kRestoreDefaults, control::kOk, control::kCancel,
@@ -106,40 +177,85 @@ RECT PropertyView::Layout(bool start_hidden) {
     ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
   }
   for (int id : kRowCombo) ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
+}
 
+void PropertyView::Place(const LayoutResult& placed) {
+  // Sizes too: at 96 DPI they are the template's own, at another scale the 96-DPI ones scaled.
+  auto place = [&](int id, const Rect& r) {
+    ::SetWindowPos(::GetDlgItem(dialog_, id), nullptr, r.left, r.top, r.Width(), r.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  for (int row = 0; row < kRowCount; ++row) place(kRowCombo[row], placed.combos[row]);
+  place(control::kRestoreDefaults, placed.restore_defaults);
+  place(control::kOk, placed.ok);
+  place(control::kCancel, placed.cancel);
+  place(control::kApply, placed.apply);
+  place(control::kMouseControlPanel, placed.mouse_control_panel);
+}
+
+RECT PropertyView::Reference() const {
+  RECT window{};
+  ::GetWindowRect(dialog_, &window);
+  const Rect scaled = Scaled(layout96_, dpi_).remembered;
+  return RECT{window.left, window.top, window.left + scaled.Width(), window.top + scaled.Height()};
+}
+
+RECT PropertyView::Layout(bool start_hidden) {
+  const DialogBase base = TemplateBase(dialog_, dpi_);
+  SetDialogFont();
+
+  // The template as it comes out at 96 DPI (at 96 DPI: as it stands).
   LayoutInput in;
   RECT window{};
   ::GetWindowRect(dialog_, &window);
   in.window = ToRect(window);
-  in.restore_defaults = ToRect(ClientRectOf(control::kRestoreDefaults));
-  in.ok = ToRect(ClientRectOf(control::kOk));
-  in.cancel = ToRect(ClientRectOf(control::kCancel));
-  in.apply = ToRect(ClientRectOf(control::kApply));
-  in.mouse_control_panel = ToRect(ClientRectOf(control::kMouseControlPanel));
+  if (!dpi_.IsBase()) {
+    RECT client{};
+    ::GetClientRect(dialog_, &client);
+    const RECT framed = FrameAt96(dialog_, RECT{0, 0, base.X(client.right), base.Y(client.bottom)});
+    in.window = Rect::FromXYWH(dpi_.Unscale(window.left), dpi_.Unscale(window.top),
+                               framed.right - framed.left, framed.bottom - framed.top);
+  }
+  const auto at96 = [&](int id) {
+    const Rect r = ToRect(ClientRectOf(id));
+    return dpi_.IsBase() ? r : base.At96(r);
+  };
+  in.restore_defaults = at96(control::kRestoreDefaults);
+  in.ok = at96(control::kOk);
+  in.cancel = at96(control::kCancel);
+  in.apply = at96(control::kApply);
+  in.mouse_control_panel = at96(control::kMouseControlPanel);
   RECT left_client{};
   ::GetClientRect(::GetDlgItem(dialog_, control::kLeftCombo), &left_client);
-  in.left_combo_client_height = left_client.bottom - left_client.top;
-  in.image_width = image_.size().width;
+  in.left_combo_client_height = dpi_.Unscale(left_client.bottom - left_client.top);
+  in.image_width = image96_.width;
 
-  const LayoutResult out = ComputeLayout(in);
-  auto place = [&](int id, const Rect& r, UINT flags) {
-    ::SetWindowPos(::GetDlgItem(dialog_, id), nullptr, r.left, r.top, r.Width(), r.Height(),
-                   flags | SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  for (int row = 0; row < kRowCount; ++row) place(kRowCombo[row], out.combos[row], 0);
-  place(control::kRestoreDefaults, out.restore_defaults, SWP_NOSIZE);
-  place(control::kOk, out.ok, SWP_NOSIZE);
-  place(control::kCancel, out.cancel, SWP_NOSIZE);
-  place(control::kApply, out.apply, SWP_NOSIZE);
-  place(control::kMouseControlPanel, out.mouse_control_panel, SWP_NOSIZE);
+  const ScaledLayout layout = ComputeLayoutAt(in, dpi_);
+  layout96_ = layout.at96;
+  const LayoutResult& out = layout.placed;
+  Place(out);
 
   const int width = start_hidden ? 0 : out.window_size.width;
   const int height = start_hidden ? 0 : out.window_size.height;
   ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  geometry_ = SceneGeometryOf(out, image_.size());
+  geometry_ = SceneGeometryOf(layout96_, image96_, dpi_);
   model_.SetSceneGeometry(geometry_);
   return RECT{out.remembered.left, out.remembered.top, out.remembered.right, out.remembered.bottom};
+}
+
+RECT PropertyView::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = Dpi(dpi);
+  SetDialogFont();
+  LoadPictureAt(dpi_);
+  Place(Scaled(layout96_, dpi_));
+  ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  geometry_ = SceneGeometryOf(layout96_, image96_, dpi_);
+  model_.SetSceneGeometry(geometry_);
+  painter_.Reset();
+  ::InvalidateRect(dialog_, nullptr, FALSE);
+  return Reference();
 }
 
 void PropertyView::SyncCombosFromApplied() {

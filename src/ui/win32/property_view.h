@@ -24,13 +24,17 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   PropertyView& operator=(const PropertyView&) = delete;
 
   // Start-up, in the order of the window's initialisation.
-  void LoadPicture();                                       // MouseImage and NumberFont
-  void AdoptLoadedSettings();                               // after the settings are loaded
+  void LoadPicture();          // MouseImage (the rendering for the window's scale) and NumberFont
+  void AdoptLoadedSettings();  // after the settings are loaded
   void FillSlotLists(std::span<const std::wstring> names);  // lists and drop-down width
   void InitScrollLines();                                   // the hidden wheel-scroll controls
   // Places the controls and sizes the window (0 x 0 when starting hidden). Returns the
   // reference rectangle: the window's screen rectangle with right = left + 720.
+  // At a display scale other than 96 DPI every position and size is the 96-DPI one scaled.
   RECT Layout(bool start_hidden);
+  // WM_DPICHANGED: the same layout at the new scale, the window in the suggested rectangle, the
+  // picture drawn again at the scale. Returns the new reference rectangle.
+  RECT OnDpiChanged(int dpi, const RECT& suggested);
   void SyncCombosFromApplied();
 
   // WM_COMMAND from a control. Returns what to do with the window for OK and Cancel; empty
@@ -49,10 +53,17 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
 
   void Mirror();
   RECT ClientRectOf(int id) const;
+  void LoadPictureAt(Dpi dpi);
+  void SetDialogFont();
+  void Place(const LayoutResult& placed);
+  RECT Reference() const;
 
   HWND dialog_;
   PropertyModel model_;
-  PngImage image_;
+  Dpi dpi_;
+  LayoutResult layout96_;  // the start-up layout at 96 DPI, which every scale is made from
+  PngImage image_;         // the picture's rendering nearest the scale
+  Size image96_;           // its size at 96 DPI
   std::optional<SceneRenderer> renderer_;
   ScenePainter painter_;
   SceneGeometry geometry_;

@@ -12,8 +12,6 @@ using Gdiplus::Ok;
 
 namespace {
 
-using winfx::StreamOwner;
-
 SolidFillOwner SolidFill(Argb colour) {
   Gdiplus::GpSolidFill* brush = nullptr;
   if (gp::GdipCreateSolidFill(colour.value, &brush) != Ok) return nullptr;
@@ -22,44 +20,7 @@ SolidFillOwner SolidFill(Argb colour) {
 
 }  // namespace
 
-PngImage PngImage::FromResource(HMODULE module, int id) {
-  PngImage out;
-  HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-  if (!res) return out;
-  const DWORD size = ::SizeofResource(module, res);
-  if (size == 0) return out;
-  HGLOBAL loaded = ::LoadResource(module, res);
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data) return out;
-
-  UniqueGlobalMemory block(::GlobalAlloc(GMEM_MOVEABLE, size));
-  if (!block) return out;
-  void* dest = ::GlobalLock(block.get());
-  if (!dest) return out;
-  std::memcpy(dest, data, size);
-  ::GlobalUnlock(block.get());
-
-  IStream* raw_stream = nullptr;
-  // FALSE: releasing the stream leaves the block to us.
-  if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &raw_stream))) return out;
-  StreamOwner stream(raw_stream);
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Ok || !bitmap) return out;
-  out.bitmap_.reset(bitmap);
-  out.block_ = std::move(block);
-  return out;
-}
-
-Size PngImage::size() const {
-  UINT w = 0;
-  UINT h = 0;
-  if (!bitmap_ || gp::GdipGetImageWidth(bitmap_.get(), &w) != Ok ||
-      gp::GdipGetImageHeight(bitmap_.get(), &h) != Ok)
-    return {};
-  return {static_cast<int>(w), static_cast<int>(h)};
-}
-
-SceneRenderer::SceneRenderer() {
+SceneRenderer::SceneRenderer(Dpi dpi) {
   const std::wstring family(kNumberFont.family);
   Gdiplus::GpFontFamily* family_raw = nullptr;
   if (gp::GdipCreateFontFamilyFromName(family.c_str(), nullptr, &family_raw) != Ok) {
@@ -69,8 +30,9 @@ SceneRenderer::SceneRenderer() {
   family_.reset(family_raw);
   if (family_) {
     Gdiplus::GpFont* font = nullptr;
-    if (gp::GdipCreateFont(family_.get(), kNumberFont.pixel_size, Gdiplus::FontStyleRegular,
-                           Gdiplus::UnitPixel, &font) == Ok)
+    const auto size = static_cast<Gdiplus::REAL>(kNumberFont.pixel_size * dpi.Factor());
+    if (gp::GdipCreateFont(family_.get(), size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel,
+                           &font) == Ok)
       font_.reset(font);
   }
   Gdiplus::GpStringFormat* format = nullptr;
@@ -82,7 +44,16 @@ SceneRenderer::SceneRenderer() {
   }
 }
 
-void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* image) const {
+void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* image,
+                            Size picture) const {
+  UINT image_width = 0;
+  UINT image_height = 0;
+  if (image) {
+    gp::GdipGetImageWidth(image, &image_width);
+    gp::GdipGetImageHeight(image, &image_height);
+  }
+  const bool exact = static_cast<int>(image_width) == picture.width &&
+                     static_cast<int>(image_height) == picture.height;
   Gdiplus::GpGraphics* raw = nullptr;
   if (gp::GdipCreateFromHDC(dc, &raw) != Ok) return;
   GraphicsOwner graphics(raw);
@@ -99,7 +70,21 @@ void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* i
                                      c.rect.Height());
           } else if constexpr (std::is_same_v<T, ImageOp>) {
             if (!image || c.image != Image::kMouseImage) return;
-            if (c.source.left == 0 && c.source.top == 0) {
+            if (!exact && picture.width > 0 && picture.height > 0) {
+              // The nearest rendering is larger than the scale asks: reduce it.
+              const double fx = static_cast<double>(image_width) / picture.width;
+              const double fy = static_cast<double>(image_height) / picture.height;
+              gp::GdipSetInterpolationMode(raw, Gdiplus::InterpolationModeHighQualityBicubic);
+              gp::GdipDrawImageRectRect(raw, image, static_cast<Gdiplus::REAL>(c.at.x),
+                                        static_cast<Gdiplus::REAL>(c.at.y),
+                                        static_cast<Gdiplus::REAL>(c.source.Width()),
+                                        static_cast<Gdiplus::REAL>(c.source.Height()),
+                                        static_cast<Gdiplus::REAL>(c.source.left * fx),
+                                        static_cast<Gdiplus::REAL>(c.source.top * fy),
+                                        static_cast<Gdiplus::REAL>(c.source.Width() * fx),
+                                        static_cast<Gdiplus::REAL>(c.source.Height() * fy),
+                                        Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+            } else if (c.source.left == 0 && c.source.top == 0) {
               gp::GdipDrawImageRectI(raw, image, c.at.x, c.at.y, c.source.Width(),
                                      c.source.Height());
             } else {
@@ -114,7 +99,19 @@ void SceneRenderer::Execute(HDC dc, const DisplayList& list, Gdiplus::GpImage* i
                                    Gdiplus::UnitWorld, &pen_raw) != Ok)
               return;
             PenOwner pen(pen_raw);
-            gp::GdipDrawLineI(raw, pen.get(), c.from.x, c.from.y, c.to.x, c.to.y);
+            if (c.pen_width <= 1) {
+              gp::GdipDrawLineI(raw, pen.get(), c.from.x, c.from.y, c.to.x, c.to.y);
+              return;
+            }
+            // A wide level (upright) line covers whole rows (columns) from its y (x) on: its
+            // pen is centred half a pixel per extra row further.
+            const auto half = static_cast<Gdiplus::REAL>(c.pen_width - 1) / 2;
+            const Gdiplus::REAL dy = c.from.y == c.to.y ? half : 0;
+            const Gdiplus::REAL dx = c.from.x == c.to.x && c.from.y != c.to.y ? half : 0;
+            gp::GdipDrawLine(raw, pen.get(), static_cast<Gdiplus::REAL>(c.from.x) + dx,
+                             static_cast<Gdiplus::REAL>(c.from.y) + dy,
+                             static_cast<Gdiplus::REAL>(c.to.x) + dx,
+                             static_cast<Gdiplus::REAL>(c.to.y) + dy);
           } else if constexpr (std::is_same_v<T, EllipseOp>) {
             if (auto brush = SolidFill(c.colour))
               gp::GdipFillEllipseI(raw, brush.get(), c.bounds.left, c.bounds.top, c.bounds.Width(),
@@ -142,9 +139,11 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
   winfx::UniqueMemoryDc work_dc(::CreateCompatibleDC(screen));
   if (!cache_dc || !work_dc) return;
 
+  const Size picture = geometry.dpi.Px(geometry.image);
   if (!cache_ && !work_) {
-    cache_.Reset(::CreateCompatibleBitmap(screen, kSceneCacheWidth, kSceneCacheHeight));
-    work_.Reset(::CreateCompatibleBitmap(screen, kSceneCacheWidth, kSceneCacheHeight));
+    const Size cache = SceneCacheSize(geometry);
+    cache_.Reset(::CreateCompatibleBitmap(screen, cache.width, cache.height));
+    work_.Reset(::CreateCompatibleBitmap(screen, cache.width, cache.height));
     if (!cache_ || !work_) {
       cache_.Reset();
       work_.Reset();
@@ -153,8 +152,8 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
     const DisplayList base = DrawBaseScene(geometry);
     winfx::Selection c(cache_dc.get(), cache_.get());
     winfx::Selection w(work_dc.get(), work_.get());
-    renderer.Execute(cache_dc.get(), base, image);
-    renderer.Execute(work_dc.get(), base, image);
+    renderer.Execute(cache_dc.get(), base, image, picture);
+    renderer.Execute(work_dc.get(), base, image, picture);
   }
 
   winfx::Selection c(cache_dc.get(), cache_.get());
@@ -162,9 +161,14 @@ void ScenePainter::Paint(HDC screen, const RECT& paint, const SceneGeometry& geo
   const Rect copy = SceneCopyRect(geometry);
   ::BitBlt(work_dc.get(), copy.left, copy.top, copy.Width(), copy.Height(), cache_dc.get(),
            copy.left, copy.top, SRCCOPY);
-  renderer.Execute(work_dc.get(), DrawHighlight(geometry, highlight_row), image);
+  renderer.Execute(work_dc.get(), DrawHighlight(geometry, highlight_row), image, picture);
   ::BitBlt(screen, paint.left, paint.top, paint.right - paint.left + 1,
            paint.bottom - paint.top + 1, work_dc.get(), paint.left, paint.top, SRCCOPY);
+}
+
+void ScenePainter::Reset() {
+  cache_.Reset();
+  work_.Reset();
 }
 
 }  // namespace qz::ui::win32

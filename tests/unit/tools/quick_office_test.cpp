@@ -156,3 +156,49 @@ TEST(TextOrigin, CentresHorizontallyInTheBoxAndVerticallyOnItsMiddleLine) {
 
 }  // namespace
 }  // namespace qz::tools
+
+namespace qz::tools {
+namespace {
+
+TEST(QuickOfficeScale, SizeCornerConfinementAndCellsFollowTheScale) {
+  struct Case {
+    int dpi;
+    Size strip;
+    Point corner;                   // for the pointer at (500, 400)
+    Rect confine;                   // of the strip's window at that corner
+    int first_column, last_column;  // of item 1, both included
+  };
+  const Case cases[] = {
+      {96, {240, 64}, {380, 368}, {382, 370, 617, 429}, 58, 90},
+      {120, {300, 80}, {350, 360}, {353, 363, 646, 436}, 73, 113},
+      {144, {360, 96}, {320, 352}, {323, 355, 675, 443}, 87, 136},
+      {192, {480, 128}, {260, 336}, {264, 340, 734, 458}, 116, 181},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " DPI");
+    const Dpi dpi(c.dpi);
+    EXPECT_EQ(StripSize(dpi), c.strip);
+    const QuickOfficeToggle plan = PlanShowQuickOffice({500, 400}, false, dpi);
+    EXPECT_EQ(plan.corner, c.corner);
+    EXPECT_EQ(ConfinementRect(Rect::FromSize(plan.corner, c.strip), dpi), c.confine);
+    const int middle = dpi.Px(24);
+    EXPECT_EQ(ItemHitTest({c.first_column - 1, middle}, dpi), kNoItem);
+    EXPECT_EQ(ItemHitTest({c.first_column, middle}, dpi), 1);
+    EXPECT_EQ(ItemHitTest({c.last_column, middle}, dpi), 1);
+    EXPECT_EQ(ItemHitTest({c.last_column + 1, middle}, dpi), kNoItem);
+    EXPECT_EQ(ItemHitTest({c.first_column, dpi.Px(8) - 1}, dpi), kNoItem);
+    EXPECT_EQ(ItemHitTest({c.first_column, dpi.Px(41) - 1}, dpi), 1);
+
+    // The lit cell is copied at its scaled place and the window gets the whole scaled strip.
+    QuickOfficeModel model;
+    model.SetDpi(dpi);
+    EXPECT_TRUE(model.PointerMoved({c.first_column, middle}));
+    const DisplayList list = model.Paint();
+    const auto& cell = std::get<CopyOp>(list[2]);
+    EXPECT_EQ(cell.source, dpi.Px(HighlightCell(1)));
+    EXPECT_EQ(std::get<CopyOp>(list.back()).destination, Rect::FromSize({0, 0}, c.strip));
+  }
+}
+
+}  // namespace
+}  // namespace qz::tools
