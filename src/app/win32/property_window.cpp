@@ -5,6 +5,7 @@
 #include "app/process_state.h"
 #include "app/waiters.h"
 #include "app/win32/instance.h"
+#include "app/win32/profile_host.h"
 #include "device/power_level.h"
 #include "program/resource.h"
 #include "settings/win32/language_file.h"
@@ -94,6 +95,14 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
     LoadSettings(key, AppliedAssignments(), loaded_copy);
   }
   view_->AdoptLoadedSettings();
+  // The programs' profiles: the set in force follows the program in front from here on.
+  profiles_ = std::make_unique<ProfileHost>(AppliedAssignments(), InForceAssignments(), [this] {
+    RegistrySettingsKey key;
+    AssignmentSet loaded_copy;
+    LoadSettings(key, AppliedAssignments(), loaded_copy);
+    view_->AdoptLoadedSettings();
+    view_->SyncCombosFromApplied();
+  });
   // The tray icon, added again whenever the notification area restarts.
   taskbar_created_msg_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   AddTrayIcon(0);
@@ -107,7 +116,7 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   tools_->Create();
   // The mouse hook; a failure leaves the buttons their system functions.
   engine_ = std::make_unique<engine::win32::EngineHost>(hwnd, kEngineRequestMessage,
-                                                        AppliedAssignments());
+                                                        InForceAssignments());
   engine_->InstallHooks();
   device_ = std::make_unique<DeviceLink>(AppliedAssignments());
   device_->lib.set_notify_window(device::win32::ToWindowHandle(hwnd));
@@ -322,6 +331,7 @@ void CVelkor_TiltDlg::OnPowerStep(int step) {
 void CVelkor_TiltDlg::OnDestroy() {
   // Nothing the engine pressed stays down once the program is gone.
   if (engine_) engine_->Stop();
+  if (profiles_) profiles_->Stop();
   if (tray_added_) {
     ::Shell_NotifyIconW(NIM_DELETE, &tray_);
     tray_added_ = false;
@@ -377,6 +387,7 @@ bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
       break;
   }
   if (auto action = view_->OnCommand(id, code)) {
+    if (profiles_) profiles_->AllApplicationsChanged();  // an Apply, perhaps
     if (*action == ui::WindowAction::kHide) ::ShowWindow(hwnd(), SW_HIDE);
     return true;
   }

@@ -10,6 +10,7 @@
 #include "winfx/dialog.h"
 #include "device/gmlib.h"
 #include "device/win32/hid_win32.h"
+#include "app/win32/profile_host.h"
 #include "engine/win32/engine_host.h"
 #include "tools/win32/tool_windows.h"
 #include "settings/assignment.h"
@@ -91,6 +92,7 @@ class CVelkor_TiltDlg : public winfx::Dialog {
 
   std::unique_ptr<ui::win32::PropertyView> view_;
   std::unique_ptr<DeviceLink> device_;
+  std::unique_ptr<ProfileHost> profiles_;
   std::unique_ptr<engine::win32::EngineHost> engine_;
   std::unique_ptr<tools::ToolWindows> tools_;
 
