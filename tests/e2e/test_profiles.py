@@ -9,6 +9,7 @@ import os
 import shutil
 import sys
 import unittest
+from typing import Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -19,6 +20,8 @@ from remapped import KEYS, MOUSE_BUTTONS, X_BUTTON_4TH, X_BUTTON_5TH, X_BUTTONS 
 
 VK_CONTROL, VK_C, VK_V, VK_NEXT = 0x11, 0x43, 0x56, 0x22
 APPS_KEY = qz.SETTINGS_KEY + "\\Applications"
+IN_FORCE_WINDOW_CLASS = "QZ Mouse profile in force"
+WHEEL_DOWN = 5
 
 # All applications: X button 1 gives PageDown, X button 2 keeps its own function. The editor:
 # X button 1 gives Ctrl-C, X button 2 Ctrl-V.
@@ -40,6 +43,7 @@ B5 = 1, 0x1, 0x2F ; Ctrl-V
 [End]
 """
 
+PROFILES: dict[int, str] = {}
 session: harness.WineSession
 program_exe: str
 editor: harness.Target
@@ -71,6 +75,8 @@ def setUpModule():
                                   size=(420, 300))
     viewer = session.start_target(copies["viewer.exe"], title="QZ Profile Viewer", pos=(520, 40),
                                   size=(420, 300))
+    PROFILES[id(editor)] = "Editor.EXE"  # as the settings name it
+    PROFILES[id(viewer)] = ""  # all applications
 
 
 def tearDownModule():
@@ -83,22 +89,39 @@ def transfer(verb: str, path: str) -> tuple[int, str]:
     return code, program.output()
 
 
-def activated(target: harness.Target, since: int) -> bool:
-    return any(r["state"] != 0 for r in target.log.find("ACTIVATE", since))
+def in_front(target: harness.Target) -> bool:
+    title = remapped.title_of(target)
+    return any(r.get("text") == title for r in qz.probe(session, "foreground"))
+
+
+def profile_in_force() -> Optional[str]:
+    """The program whose profile the running program has in force ("" for all applications)."""
+    for r in qz.probe(session, "msgtext", IN_FORCE_WINDOW_CLASS):
+        if r.get("found") == "1":
+            return r.get("text", "")
+    return None
 
 
 def bring_forward(target: harness.Target, by_click: bool) -> None:
     """By a left click into the window (never remapped here), or as a keyboard switch would:
-    the window comes to the front and the pointer stays where it is."""
-    since = target.log.mark()
+    the window comes to the front and the pointer stays where it is. Then waits until the
+    program has the window's profile in force.
+
+    Wine 8 reports no change of the foreground between processes with any event (Windows does,
+    EVENT_SYSTEM_FOREGROUND); the program then learns of it at the next mouse event it sees.
+    Here the test gives it one: a wheel step, where the pointer is."""
     if by_click:
         session.click(*target.client_point(10, 10))
     else:
         result = qz.probe(session, "activate", remapped.title_of(target))
         if not any(r.get("done") == "1" for r in result):
             raise harness.HarnessError(f"activate {remapped.title_of(target)}: {result}")
-    poll(lambda: activated(target, since), harness.WINDOW,
-         f"{remapped.title_of(target)!r} activated")
+    poll(lambda: in_front(target), harness.WINDOW, f"{remapped.title_of(target)!r} in front")
+    expected = PROFILES[id(target)]
+    if profile_in_force() != expected:
+        session.xdotool("click", str(WHEEL_DOWN))
+        poll(lambda: profile_in_force() == expected, harness.WINDOW,
+             f"the profile {expected!r} in force (now {profile_in_force()!r})")
 
 
 def other(target: harness.Target) -> harness.Target:

@@ -27,8 +27,8 @@ ProfileHost::ProfileHost(const AssignmentSet& all, AssignmentSet& in_force,
   wc.lpszClassName = kProfileHostWindowClass;
   class_.Reset(::RegisterClassW(&wc));
   replaced_message_ = ::RegisterWindowMessageW(kSettingsReplacedMessageName);
-  window_.Reset(::CreateWindowExW(0, kProfileHostWindowClass, nullptr, 0, 0, 0, 0, 0,
-                                  HWND_MESSAGE, nullptr, instance, nullptr));
+  window_.Reset(::CreateWindowExW(0, kProfileHostWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, instance, nullptr));
   if (window_) {
     ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }

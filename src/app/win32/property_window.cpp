@@ -117,6 +117,7 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   // The mouse hook; a failure leaves the buttons their system functions.
   engine_ = std::make_unique<engine::win32::EngineHost>(hwnd, kEngineRequestMessage,
                                                         InForceAssignments());
+  engine_->SetMouseActivityListener(&profiles_->watch());
   engine_->InstallHooks();
   device_ = std::make_unique<DeviceLink>(AppliedAssignments());
   device_->lib.set_notify_window(device::win32::ToWindowHandle(hwnd));

@@ -37,8 +37,8 @@ void Report(const std::wstring& text, bool failure) {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(),
-                          size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), size,
+                          nullptr, nullptr);
     if (::WriteFile(err, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr)) return;
   }
   if (failure) ::MessageBoxW(nullptr, text.c_str(), L"QZ Mouse", MB_OK | MB_ICONWARNING);

@@ -60,6 +60,10 @@ class EngineHost final : private HookRepairer {
   void Stop();
 
   Engine& engine() { return engine_; }
+  // Told of every mouse button and wheel event (see RawInputMonitor).
+  void SetMouseActivityListener(MouseActivityListener* listener) {
+    monitor_.SetActivityListener(listener);
+  }
 
  private:
   struct HostWindowTraits {

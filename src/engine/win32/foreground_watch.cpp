@@ -7,6 +7,7 @@ namespace qz::engine::win32 {
 namespace {
 
 constexpr UINT kRefreshMessage = WM_APP + 1;
+constexpr UINT kLookMessage = WM_APP + 2;
 
 // The one watch of the process, for the event callback, which has no context of its own.
 std::atomic<ForegroundWatch*> g_watch{nullptr};
@@ -49,40 +50,81 @@ void ForegroundWatch::Run(HANDLE ready) {
   MSG msg;
   ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue
   thread_id_.store(::GetCurrentThreadId(), std::memory_order_release);
-  const winfx::Owned<HWINEVENTHOOK, WinEventHookTraits> hook(
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &::DefWindowProcW;
+  wc.hInstance = instance;
+  wc.lpszClassName = kInForceWindowClass;
+  const ATOM atom = ::RegisterClassW(&wc);
+  in_force_window_ = ::CreateWindowExW(0, kInForceWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, instance, nullptr);
+  // The foreground event, and the focus event, which also comes with every activation: some
+  // systems (Wine 8) send no foreground event at all.
+  const winfx::Owned<HWINEVENTHOOK, WinEventHookTraits> foreground_hook(
       ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, &OnEvent, 0, 0,
                         WINEVENT_OUTOFCONTEXT));
-  Switch(::GetForegroundWindow());  // after the hook: no change in between is missed
+  const winfx::Owned<HWINEVENTHOOK, WinEventHookTraits> focus_hook(::SetWinEventHook(
+      EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, &OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
+  Switch();  // after the hooks: no change in between is missed
   if (ready != nullptr) ::SetEvent(ready);
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (msg.hwnd == nullptr && msg.message == kRefreshMessage) {
       profiles_.Refresh();
+      ShowInForce();
+      continue;
+    }
+    if (msg.hwnd == nullptr && msg.message == kLookMessage) {
+      look_pending_.store(false, std::memory_order_release);
+      Switch();
       continue;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  if (in_force_window_ != nullptr) ::DestroyWindow(in_force_window_);
+  in_force_window_ = nullptr;
+  if (atom != 0) ::UnregisterClassW(MAKEINTATOM(atom), instance);
 }
 
-void CALLBACK ForegroundWatch::OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG,
-                                       DWORD, DWORD) {
-  ForegroundWatch* self = g_watch.load(std::memory_order_acquire);
-  if (self == nullptr || event != EVENT_SYSTEM_FOREGROUND) return;
-  self->Switch(window);
+void CALLBACK ForegroundWatch::OnEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  if (ForegroundWatch* self = g_watch.load(std::memory_order_acquire)) self->Switch();
 }
 
-void ForegroundWatch::Switch(HWND window) {
+void ForegroundWatch::Switch() {
   LARGE_INTEGER start, end;
   ::QueryPerformanceCounter(&start);
+  // Focus moves inside one window far more often than the foreground changes: only a new
+  // foreground window (or a window handle now of another process) is looked up.
+  HWND window = ::GetForegroundWindow();
+  DWORD pid = 0;
+  if (window != nullptr) ::GetWindowThreadProcessId(window, &pid);
+  if (window == front_window_ && pid == front_pid_ && switches_.load() != 0) return;
+  front_window_ = window;
+  front_pid_ = pid;
   profiles_.OnForeground(ProgramOfWindow(window));
   ::QueryPerformanceCounter(&end);
   last_switch_us_.store(Micros(start, end));
   switches_.fetch_add(1);
+  ShowInForce();
+}
+
+void ForegroundWatch::ShowInForce() {
+  std::wstring name = profiles_.ProfileInForce();
+  if (in_force_window_ == nullptr || name == shown_) return;
+  ::SetWindowTextW(in_force_window_, name.c_str());
+  shown_ = std::move(name);
 }
 
 void ForegroundWatch::Refresh() {
   const DWORD id = thread_id_.load(std::memory_order_acquire);
   if (id != 0) ::PostThreadMessageW(id, kRefreshMessage, 0, 0);
+}
+
+void ForegroundWatch::OnMouseActivity() {
+  const DWORD id = thread_id_.load(std::memory_order_acquire);
+  if (id != 0 && !look_pending_.exchange(true, std::memory_order_acq_rel)) {
+    if (!::PostThreadMessageW(id, kLookMessage, 0, 0)) look_pending_.store(false);
+  }
 }
 
 void ForegroundWatch::Stop() {

@@ -11,6 +11,14 @@
 
 namespace qz::engine::win32 {
 
+// Told of every button or wheel event of a mouse, on the monitor's thread, after the engine has
+// taken it. Must not block.
+class MouseActivityListener {
+ public:
+  virtual ~MouseActivityListener() = default;
+  virtual void OnMouseActivity() = 0;
+};
+
 class RawInputMonitor {
  public:
   explicit RawInputMonitor(Engine& engine) : engine_(engine) {}
@@ -24,6 +32,9 @@ class RawInputMonitor {
   // Ends the message loop and joins the thread; the window and its registrations go with it.
   void Stop();
 
+  // Any thread; null for none. The listener must outlive the monitor or the next call.
+  void SetActivityListener(MouseActivityListener* listener) { listener_.store(listener); }
+
  private:
   void Run();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -33,6 +44,7 @@ class RawInputMonitor {
   std::thread thread_;
   std::atomic<DWORD> thread_id_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<MouseActivityListener*> listener_{nullptr};
 };
 
 }  // namespace qz::engine::win32

@@ -22,7 +22,8 @@ std::vector<std::wstring> RegistryProgramKeys::Programs() {
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
     DWORD size = 256;
-    const LSTATUS rc = ::RegEnumKeyExW(key.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    const LSTATUS rc =
+        ::RegEnumKeyExW(key.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS) continue;  // a name that does not fit is skipped
     names.emplace_back(name, size);

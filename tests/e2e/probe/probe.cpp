@@ -3,6 +3,7 @@
 //   qz_probe popupmenu      the open popup menu's window
 //   qz_probe foreground     the title of the foreground window
 //   qz_probe activate TITLE brings the window titled TITLE to the front
+//   qz_probe msgtext CLASS  the text of the message-only window of class CLASS
 //   qz_probe tray           the windows inside the taskbar (the notification area's icons)
 //   qz_probe windows        every top-level window: owner process, class, state, rectangles
 //   qz_probe droplist       the open drop-down list of a combo box and its visible items
@@ -249,6 +250,10 @@ int wmain(int argc, wchar_t** argv) {
     rc = Cursor();
   } else if (argc >= 4 && std::wstring(argv[1]) == L"post") {
     rc = PostRegistered(argv[2], argv[3]);
+  } else if (argc >= 3 && std::wstring(argv[1]) == L"msgtext") {
+    HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
+    std::printf("msgtext\tfound=%d\ttext=%s\n", w != nullptr ? 1 : 0, Utf8(WindowText(w)).c_str());
+    rc = w != nullptr ? 0 : 1;
   } else if (argc >= 3 && std::wstring(argv[1]) == L"activate") {
     // Brings a window to the front without moving the pointer, as a keyboard switch would.
     HWND w = ::FindWindowW(nullptr, argv[2]);
@@ -261,7 +266,7 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
-                 "| cursor | post CLASS NAME | activate TITLE\n");
+                 "| cursor | post CLASS NAME | activate TITLE | msgtext CLASS\n");
   }
   std::fflush(stdout);
   return rc;
