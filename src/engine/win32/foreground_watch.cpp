@@ -101,11 +101,20 @@ void ForegroundWatch::Switch() {
   if (window == front_window_ && pid == front_pid_ && switches_.load() != 0) return;
   front_window_ = window;
   front_pid_ = pid;
-  profiles_.OnForeground(ProgramOfWindow(window));
+  profiles_.OnForeground(CachedProgramOf(window, pid));
   ::QueryPerformanceCounter(&end);
   last_switch_us_.store(Micros(start, end));
   switches_.fetch_add(1);
   ShowInForce();
+}
+
+const std::wstring& ForegroundWatch::CachedProgramOf(HWND window, DWORD pid) {
+  for (const KnownWindow& known : known_) {
+    if (known.window == window && known.pid == pid && window != nullptr) return known.program;
+  }
+  KnownWindow& slot = known_[next_known_++ % known_.size()];
+  slot = {window, pid, ProgramOfWindow(window)};
+  return slot.program;
 }
 
 void ForegroundWatch::ShowInForce() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,9 @@ class ForegroundWatch final : public MouseActivityListener {
   void Run(HANDLE ready);
   void Switch();  // to the program of the window in front now
   void ShowInForce();
+  // The program of a window seen in front lately, looked up only the first time: a window keeps
+  // its process, and a process its program.
+  const std::wstring& CachedProgramOf(HWND window, DWORD pid);
 
   ProfileSwitch& profiles_;
   std::thread thread_;
@@ -69,6 +73,13 @@ class ForegroundWatch final : public MouseActivityListener {
   std::atomic<bool> look_pending_{false};
   HWND in_force_window_ = nullptr;  // the watch's thread only
   std::wstring shown_;              // its text
+  struct KnownWindow {
+    HWND window = nullptr;
+    DWORD pid = 0;
+    std::wstring program;
+  };
+  std::array<KnownWindow, 16> known_{};  // the watch's thread only
+  std::size_t next_known_ = 0;
   HWND front_window_ = nullptr;
   DWORD front_pid_ = 0;
 };
