@@ -43,14 +43,6 @@ void ProfileHost::Publish() {
   switch_.SetProfiles(std::make_shared<const ProfileIndex>(programs_));
 }
 
-void ProfileHost::ApplyPrograms(std::vector<ProgramProfile> programs) {
-  programs_ = std::move(programs);
-  RegistryProgramKeys keys;
-  SavePrograms(keys, programs_);
-  Publish();
-  watch_.Refresh();
-}
-
 void ProfileHost::Reload() {
   if (reload_all_) reload_all_();
   RegistryProgramKeys keys;

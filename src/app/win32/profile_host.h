@@ -34,10 +34,6 @@ class ProfileHost {
   ProfileHost(const ProfileHost&) = delete;
   ProfileHost& operator=(const ProfileHost&) = delete;
 
-  // The programs' profiles as applied (what the window edits starts from).
-  const std::vector<ProgramProfile>& Programs() const { return programs_; }
-  // Apply: the programs' profiles from now on, saved to the registry.
-  void ApplyPrograms(std::vector<ProgramProfile> programs);
   // The settings for all applications changed (Apply): put the set in force again.
   void AllApplicationsChanged() { watch_.Refresh(); }
   // The stored settings were replaced: take all of them again.
@@ -46,7 +42,6 @@ class ProfileHost {
   void Stop() { watch_.Stop(); }
 
   engine::win32::ForegroundWatch& watch() { return watch_; }
-  ProfileSwitch& profile_switch() { return switch_; }
 
  private:
   struct WindowTraits {

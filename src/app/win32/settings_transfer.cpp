@@ -110,7 +110,10 @@ int Import(const std::wstring& path) {
   all.Store(settings.all);
   RegistrySettingsKey key;
   RegistryProgramKeys programs;
-  const bool saved = SaveSettings(key, all) && SavePrograms(programs, settings.programs);
+  // Both are attempted whatever the other's outcome.
+  const bool all_saved = SaveSettings(key, all);
+  const bool programs_saved = SavePrograms(programs, settings.programs);
+  const bool saved = all_saved && programs_saved;
   NotifySettingsReplaced();
   if (!saved) {
     Report(L"some settings could not be written to the registry", true);

@@ -51,26 +51,24 @@ ProgramKeys::Found RegistryProgramKeys::Query(const std::wstring& program,
   }
 }
 
-bool RegistryProgramKeys::CreateProgram(const std::wstring& program) {
-  if (!Addressable(program)) return false;
+winfx::UniqueKey RegistryProgramKeys::CreateKey(const std::wstring& program) const {
   HKEY raw = nullptr;
-  if (::RegCreateKeyExW(root_, PathOf(program).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (!Addressable(program) ||
+      ::RegCreateKeyExW(root_, PathOf(program).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, nullptr, &raw, nullptr) != ERROR_SUCCESS) {
-    return false;
+    return winfx::UniqueKey();
   }
-  winfx::UniqueKey key(raw);
-  return true;
+  return winfx::UniqueKey(raw);
+}
+
+bool RegistryProgramKeys::CreateProgram(const std::wstring& program) {
+  return static_cast<bool>(CreateKey(program));
 }
 
 bool RegistryProgramKeys::SetDword(const std::wstring& program, const std::wstring& value,
                                    std::uint32_t data) {
-  if (!Addressable(program)) return false;
-  HKEY raw = nullptr;
-  if (::RegCreateKeyExW(root_, PathOf(program).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE, nullptr, &raw, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  winfx::UniqueKey key(raw);
+  const winfx::UniqueKey key = CreateKey(program);
+  if (!key) return false;
   const DWORD dword = data;
   return ::RegSetValueExW(key.get(), value.c_str(), 0, REG_DWORD,
                           reinterpret_cast<const BYTE*>(&dword), sizeof dword) == ERROR_SUCCESS;

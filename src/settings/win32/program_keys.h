@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "settings/profiles.h"
+#include "winfx/handles.h"
 
 namespace qz {
 
@@ -29,6 +30,8 @@ class RegistryProgramKeys : public ProgramKeys {
 
  private:
   std::wstring PathOf(const std::wstring& program) const { return path_ + L"\\" + program; }
+  // The program's key, created when missing, for reading and writing; empty on failure.
+  winfx::UniqueKey CreateKey(const std::wstring& program) const;
 
   HKEY root_;
   std::wstring path_;
