@@ -195,6 +195,24 @@ class ProfilesTest(unittest.TestCase):
                 self.assertEqual([r for r in records if r.event in X_BUTTONS], [],
                                  "every X button 1 press was swallowed")
 
+    def test_a_button_held_across_a_switch_ends_what_it_started(self):
+        # Pressed in the editor (Ctrl-C goes down), released with the viewer in front: the
+        # release ends the Ctrl-C, not a PageDown; the keys come up where the focus is now.
+        bring_forward(editor, by_click=True)
+        marks = {id(editor): editor.log.mark(), id(viewer): viewer.log.mark()}
+        session.move(*editor.client_point(200, 150))
+        session.button_down(X_BUTTON_4TH)
+        editor.log.wait_for("KEYDOWN", marks[id(editor)], vk=VK_C)
+        bring_forward(viewer, by_click=False)
+        session.button_up(X_BUTTON_4TH)
+        # The key of C comes up last of the four: everything the engine sent has arrived.
+        viewer.log.wait_for("KEYUP", marks[id(viewer)], vk=VK_C)
+        keys = [r for target in (editor, viewer) for r in target.log.records()[marks[id(target)]:]
+                if r.event in KEYS]
+        self.assertEqual([(r.event, r["vk"]) for r in keys],
+                         [("KEYDOWN", VK_CONTROL), ("KEYDOWN", VK_C), ("KEYUP", VK_CONTROL),
+                          ("KEYUP", VK_C)])
+
     def test_a_button_one_profile_remaps_passes_elsewhere(self):
         # X button 2: Ctrl-V in the editor, its own function (the press reaches the window) in
         # the viewer.
