@@ -75,6 +75,18 @@ struct HookTraits {
   static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
 };
 
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND h) { ::DestroyWindow(h); }
+};
+// A window class of this module, registered by its atom.
+struct WindowClassTraits {
+  static ATOM Invalid() { return 0; }
+  static void Close(ATOM atom) {
+    ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
+  }
+};
+
 using UniqueHandle = Owned<HANDLE, KernelHandleTraits>;
 using UniqueFile = Owned<HANDLE, FileHandleTraits>;
 using UniqueKey = Owned<HKEY, RegKeyTraits>;
@@ -84,5 +96,7 @@ using UniqueFont = Owned<HFONT, FontTraits>;
 using UniqueBitmap = Owned<HBITMAP, BitmapTraits>;
 using UniqueMemoryDc = Owned<HDC, MemoryDcTraits>;
 using UniqueHook = Owned<HHOOK, HookTraits>;
+using UniqueWindow = Owned<HWND, WindowTraits>;
+using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;
 
 }  // namespace qz::winfx

@@ -89,6 +89,16 @@ def transfer(verb: str, path: str) -> tuple[int, str]:
     return code, program.output()
 
 
+def start_program() -> None:
+    """Starts the program hidden and waits for the end of its start sequence (the caption is set
+    after the hook and the workers; "/hide" then hides the window), so that nothing of it takes
+    the foreground from a window the test brings forward."""
+    session.start(program_exe, "/hide")
+    session.wait_running(qz.EXE)
+    poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(session)),
+         harness.WINDOW, "the property window, titled and hidden")
+
+
 def in_front(target: harness.Target) -> bool:
     title = remapped.title_of(target)
     return any(r.get("text") == title for r in qz.probe(session, "foreground"))
@@ -137,10 +147,7 @@ class ProfilesTest(unittest.TestCase):
         write_utf16(path, SETTINGS)
         code, output = transfer("/import", path)
         assert code == 0, f"/import: {code} {output}"
-        session.start(program_exe, "/hide")
-        session.wait_running(qz.EXE)
-        poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(session)),
-             harness.WINDOW, "the property window, titled and hidden")
+        start_program()
         bring_forward(viewer, by_click=True)
         remapped.tilt_step(session, viewer)  # the engine is live
 
@@ -245,8 +252,7 @@ class TransferTest(unittest.TestCase):
         qz.close_running(session, program_exe)
 
     def test_import_then_export_while_a_copy_runs(self):
-        session.start(program_exe, "/hide")
-        session.wait_running(qz.EXE)
+        start_program()
         path = os.path.join(session.work, "in.txt")
         write_utf16(path, SETTINGS)
         code, output = transfer("/import", path)

@@ -44,16 +44,6 @@ class ProfileHost {
   engine::win32::ForegroundWatch& watch() { return watch_; }
 
  private:
-  struct WindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND h) { ::DestroyWindow(h); }
-  };
-  struct ClassTraits {
-    static ATOM Invalid() { return 0; }
-    static void Close(ATOM atom) {
-      ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
-    }
-  };
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void Publish();
 
@@ -62,8 +52,8 @@ class ProfileHost {
   ProfileSwitch switch_;
   engine::win32::ForegroundWatch watch_{switch_};
   UINT replaced_message_ = 0;
-  winfx::Owned<ATOM, ClassTraits> class_;
-  winfx::Owned<HWND, WindowTraits> window_;
+  winfx::UniqueWindowClass class_;
+  winfx::UniqueWindow window_;
 };
 
 }  // namespace qz

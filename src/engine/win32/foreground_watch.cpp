@@ -12,17 +12,6 @@ constexpr UINT kLookMessage = WM_APP + 2;
 // The one watch of the process, for the event callback, which has no context of its own.
 std::atomic<ForegroundWatch*> g_watch{nullptr};
 
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND h) { ::DestroyWindow(h); }
-};
-struct ClassTraits {
-  static ATOM Invalid() { return 0; }
-  static void Close(ATOM atom) {
-    ::UnregisterClassW(MAKEINTATOM(atom), ::GetModuleHandleW(nullptr));
-  }
-};
-
 struct WinEventHookTraits {
   static HWINEVENTHOOK Invalid() { return nullptr; }
   static void Close(HWINEVENTHOOK h) { ::UnhookWinEvent(h); }
@@ -66,9 +55,9 @@ void ForegroundWatch::Run(HANDLE ready) {
   wc.lpfnWndProc = &::DefWindowProcW;
   wc.hInstance = instance;
   wc.lpszClassName = kInForceWindowClass;
-  const winfx::Owned<ATOM, ClassTraits> window_class(::RegisterClassW(&wc));
-  const winfx::Owned<HWND, WindowTraits> window(::CreateWindowExW(
-      0, kInForceWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+  const winfx::UniqueWindowClass window_class(::RegisterClassW(&wc));
+  const winfx::UniqueWindow window(::CreateWindowExW(0, kInForceWindowClass, L"", 0, 0, 0, 0, 0,
+                                                     HWND_MESSAGE, nullptr, instance, nullptr));
   in_force_window_ = window.get();
   // The foreground event, and the focus event, which also comes with every activation: some
   // systems (Wine 8) send no foreground event at all.
