@@ -12,4 +12,9 @@ AssignmentSet& AppliedAssignments() {
   return set;
 }
 
+AssignmentSet& InForceAssignments() {
+  static AssignmentSet set;
+  return set;
+}
+
 }  // namespace qz

@@ -16,8 +16,13 @@ struct ProcessFlags {
 
 ProcessFlags& Flags();
 
-// The assignments in effect, read by the hook and the engine's threads; written only on the
-// user-interface thread (settings load, Apply).
+// The assignments for all applications; written only on the user-interface thread (settings
+// load, Apply).
 AssignmentSet& AppliedAssignments();
+
+// The set in force: the applied assignments for all applications with the profile of the
+// program in front put over them. What the hook and the engine's threads read; written only by
+// the thread that follows the foreground.
+AssignmentSet& InForceAssignments();
 
 }  // namespace qz

@@ -98,6 +98,11 @@ struct WindowClassTraits {
   }
 };
 
+struct WinEventHookTraits {
+  static HWINEVENTHOOK Invalid() { return nullptr; }
+  static void Close(HWINEVENTHOOK h) { ::UnhookWinEvent(h); }
+};
+
 // A view of a file mapping (MapViewOfFile).
 struct MappedViewTraits {
   static void* Invalid() { return nullptr; }
@@ -120,5 +125,6 @@ using UniqueGlobalMemory = Owned<HGLOBAL, GlobalMemoryTraits>;
 using UniqueWindowClass = Owned<ATOM, WindowClassTraits>;
 using UniqueLibrary = Owned<HMODULE, LibraryTraits>;
 using UniqueMappedView = Owned<void*, MappedViewTraits>;
+using UniqueWinEventHook = Owned<HWINEVENTHOOK, WinEventHookTraits>;
 
 }  // namespace qz::winfx

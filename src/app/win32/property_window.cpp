@@ -2,6 +2,7 @@
 
 #include "app/process_state.h"
 #include "app/win32/instance.h"
+#include "app/win32/profile_host.h"
 #include "program/resource.h"
 #include "settings/win32/language_file.h"
 #include "settings/win32/registry_key.h"
@@ -47,6 +48,14 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
     LoadSettings(key, AppliedAssignments(), loaded_copy);
   }
   view_->AdoptLoadedSettings();
+  // The programs' profiles: the set in force follows the program in front from here on.
+  profiles_ = std::make_unique<ProfileHost>(AppliedAssignments(), InForceAssignments(), [this] {
+    RegistrySettingsKey key;
+    AssignmentSet loaded_copy;
+    LoadSettings(key, AppliedAssignments(), loaded_copy);
+    view_->AdoptLoadedSettings();
+    view_->SyncCombosFromApplied();
+  });
   tray_->SetIcon(0);
   // The start timers.
   showing_ = std::make_unique<WindowShowing>(hwnd, IDC_OK);
@@ -57,7 +66,8 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   tools_->Create();
   // The mouse hook; a failure leaves the buttons their system functions.
   engine_ = std::make_unique<engine::win32::EngineHost>(hwnd, kEngineRequestMessage,
-                                                        AppliedAssignments());
+                                                        InForceAssignments());
+  engine_->SetMouseActivityListener(&profiles_->watch());
   engine_->InstallHooks();
   session_ = std::make_unique<winfx::SessionNotifications>(hwnd);
   device_ = std::make_unique<device::win32::DeviceLink>(hwnd, AppliedAssignments());
@@ -115,6 +125,7 @@ void CVelkor_TiltDlg::OnDestroy() {
   if (engine_) engine_->Stop();
   tray_.reset();  // the icon leaves the notification area with the window
   session_.reset();
+  if (profiles_) profiles_->Stop();
   if (showing_) showing_->Detach();
 }
 
@@ -150,6 +161,7 @@ bool CVelkor_TiltDlg::OnCommand(int id, int code, HWND control) {
       break;
   }
   if (auto action = view_->OnCommand(id, code)) {
+    if (profiles_) profiles_->AllApplicationsChanged();  // an Apply, perhaps
     if (*action == ui::WindowAction::kHide) ::ShowWindow(hwnd(), SW_HIDE);
     return true;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/win32/instance_waiters.h"
+#include "app/win32/profile_host.h"
 #include "app/win32/tray.h"
 #include "app/win32/window_showing.h"
 #include "device/win32/device_link.h"
@@ -51,6 +52,7 @@ class CVelkor_TiltDlg : public winfx::Dialog {
   std::unique_ptr<WindowShowing> showing_;
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<device::win32::DeviceLink> device_;
+  std::unique_ptr<ProfileHost> profiles_;
   std::unique_ptr<engine::win32::EngineHost> engine_;
   std::unique_ptr<tools::ToolWindows> tools_;
   std::unique_ptr<winfx::SessionNotifications> session_;

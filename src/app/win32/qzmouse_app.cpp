@@ -4,12 +4,14 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/process_state.h"
 #include "app/switches.h"
 #include "app/win32/instance.h"
 #include "app/win32/property_window.h"
+#include "app/win32/settings_transfer.h"
 #include "settings/win32/registry_key.h"
 
 namespace qz {
@@ -46,6 +48,10 @@ void SignalRunningInstance(bool close) {
 }  // namespace
 
 bool CVelkor_TiltApp::InitInstance() {
+  // "/export" and "/import" do their work and end, whether or not a copy runs.
+  if (const std::optional<int> code = RunSettingsTransfer(::GetCommandLineW())) {
+    ::ExitProcess(static_cast<UINT>(*code));
+  }
   GdiplusSession gdiplus;
 
   const Switches switches = ParseSwitches(::GetCommandLineW());

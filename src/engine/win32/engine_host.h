@@ -65,6 +65,10 @@ class EngineHost final : private HookRepairer {
   void Stop();
 
   Engine& engine() { return engine_; }
+  // Told of every mouse button and wheel event (see RawInputMonitor).
+  void SetMouseActivityListener(MouseActivityListener* listener) {
+    monitor_.SetActivityListener(listener);
+  }
 
  private:
   // HookRepairer, from the raw-input thread: posted to the host's window.

@@ -1,5 +1,7 @@
 #include "engine/win32/raw_input_monitor.h"
 
+#include <cstring>
+
 #include <cstdint>
 #include <span>
 
@@ -90,6 +92,13 @@ void RawInputMonitor::HandleRawInput(HRAWINPUT input) {
   const UINT read = ::GetRawInputData(input, RID_INPUT, buffer, &size, sizeof(RAWINPUTHEADER));
   if (read != size) return;
   engine_.OnRawInputRecord(std::span<const std::uint8_t>(buffer, read));
+  MouseActivityListener* listener = listener_.load(std::memory_order_acquire);
+  if (listener != nullptr && read >= raw_layout::kMouseRecordSize &&
+      reinterpret_cast<const RAWINPUTHEADER*>(buffer)->dwType == RIM_TYPEMOUSE) {
+    std::uint16_t button_flags = 0;
+    std::memcpy(&button_flags, buffer + raw_layout::kMouseButtonFlags, sizeof button_flags);
+    if (button_flags != 0) listener->OnMouseActivity();
+  }
 }
 
 void RawInputMonitor::Run() {

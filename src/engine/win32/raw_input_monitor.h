@@ -31,6 +31,14 @@ class RawInputRegistrations {
   bool registered_;
 };
 
+// Told of every button or wheel event of a mouse, on the monitor's thread, after the engine has
+// taken it. Must not block.
+class MouseActivityListener {
+ public:
+  virtual ~MouseActivityListener() = default;
+  virtual void OnMouseActivity() = 0;
+};
+
 class RawInputMonitor {
  public:
   explicit RawInputMonitor(Engine& engine) : engine_(engine) {}
@@ -47,6 +55,9 @@ class RawInputMonitor {
   // can lose them over a sleep, a locked session or a change of display).
   void Recheck();
 
+  // Any thread; null for none. The listener must outlive the monitor or the next call.
+  void SetActivityListener(MouseActivityListener* listener) { listener_.store(listener); }
+
  private:
   void Run();
   void HandleRawInput(HRAWINPUT input);
@@ -56,6 +67,7 @@ class RawInputMonitor {
   std::atomic<DWORD> thread_id_{0};
   std::atomic<HWND> window_{nullptr};  // while the message loop runs
   std::atomic<bool> stop_{false};
+  std::atomic<MouseActivityListener*> listener_{nullptr};
 };
 
 }  // namespace qz::engine::win32

@@ -28,7 +28,8 @@ bool RegistrySettingsKey::SetDword(const std::wstring& name, std::uint32_t value
 
 bool DeleteSettingsKey() {
   const std::wstring path(kSettingsKeyPath);
-  return ::RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
+  // The programs' keys below it go with it: RegDeleteKeyW alone refuses a key with subkeys.
+  return ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
 }
 
 bool EnsureSettingsKey() {

@@ -28,7 +28,8 @@ class RegistrySettingsKey : public SettingsKey {
   winfx::UniqueKey key_;
 };
 
-// Deletes the settings key with its values ("/reset"). True when it was deleted.
+// Deletes the settings key with its values and the programs' keys ("/reset"). True when it was
+// deleted.
 bool DeleteSettingsKey();
 
 // Makes sure the settings key exists: opens it with full access, else creates it

@@ -2,6 +2,8 @@
 //   qz_probe dump TITLE     the top-level window with that exact title and its controls
 //   qz_probe popupmenu      the open popup menu's window
 //   qz_probe foreground     the title of the foreground window
+//   qz_probe activate TITLE brings the window titled TITLE to the front
+//   qz_probe msgtext CLASS  the text of the message-only window of class CLASS
 //   qz_probe tray           the windows inside the taskbar (the notification area's icons)
 //   qz_probe windows        every top-level window: owner process, class, state, rectangles
 //   qz_probe droplist       the open drop-down list of a combo box and its visible items
@@ -273,13 +275,24 @@ int wmain(int argc, wchar_t** argv) {
   } else if (argc >= 5 && std::wstring(argv[1]) == L"send") {
     rc = Send(argv[2], static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0)),
               static_cast<WPARAM>(std::wcstoul(argv[4], nullptr, 0)));
+  } else if (argc >= 3 && std::wstring(argv[1]) == L"msgtext") {
+    HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
+    std::printf("msgtext\tfound=%d\ttext=%s\n", w != nullptr ? 1 : 0, Utf8(WindowText(w)).c_str());
+    rc = w != nullptr ? 0 : 1;
+  } else if (argc >= 3 && std::wstring(argv[1]) == L"activate") {
+    // Brings a window to the front without moving the pointer, as a keyboard switch would.
+    HWND w = ::FindWindowW(nullptr, argv[2]);
+    const BOOL done = w != nullptr && ::SetForegroundWindow(w);
+    std::printf("activate\tdone=%d\n", done ? 1 : 0);
+    rc = done ? 0 : 1;
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
     std::printf("foreground\ttext=%s\n", Utf8(WindowText(::GetForegroundWindow())).c_str());
     rc = 0;
   } else {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
-                 "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM\n");
+                 "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM | activate TITLE "
+                 "| msgtext CLASS\n");
   }
   std::fflush(stdout);
   return rc;
