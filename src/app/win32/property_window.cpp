@@ -24,7 +24,6 @@ constexpr UINT_PTR kMenuTimer = 2;
 constexpr UINT_PTR kActivateTimer = 104;
 constexpr UINT_PTR kTrayFeedbackTimer = 105;
 constexpr UINT_PTR kStartHiddenTimer = 107;
-constexpr wchar_t kWindowCaption[] = L"Orvo mouse driver v1.1";
 
 std::atomic<HWND> g_hwnd{nullptr};
 
@@ -231,6 +230,7 @@ void CVelkor_TiltDlg::ShowFromTray() {
 
 void CVelkor_TiltDlg::ShowForSecondStart() {
   HWND h = hwnd();
+  Flags().hide_at_start = 0;  // a request during a "/hide" start-up: timer 107 must not hide it
   EnsureShowableSize();
   ::Sleep(100);
   ::ShowWindow(h, SW_SHOWNORMAL);
