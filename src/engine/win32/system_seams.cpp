@@ -6,6 +6,7 @@
 
 #include "engine/raw_input.h"
 #include "engine/win_codes.h"
+#include "winfx/trace.h"
 
 namespace qz::engine::win32 {
 namespace {
@@ -188,8 +189,15 @@ void SystemWindows::ShowAsync(WindowId window, int show_command) {
   ::ShowWindowAsync(H(window), show_command);
 }
 
-EventSignal::EventSignal(const wchar_t* name)
-    : event_(::CreateEventW(nullptr, TRUE, FALSE, name)) {}
+EventSignal::EventSignal(const wchar_t* name) : event_(::CreateEventW(nullptr, TRUE, FALSE, name)) {
+  // The name can be taken by an object of another type (any process of the user can create
+  // one). No other process needs the engine's wake-ups, so an unnamed event serves as well.
+  if (!event_) {
+    winfx::TraceFailure(L"CreateEventW of a named wake-up", ::GetLastError());
+    event_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event_) winfx::TraceFailure(L"CreateEventW of an unnamed wake-up", ::GetLastError());
+  }
+}
 
 void EventSignal::Raise() {
   if (event_) ::SetEvent(event_.get());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
@@ -191,6 +192,35 @@ TEST_F(EngineTest, StopReleasesEverythingHeld) {
   EXPECT_EQ(balance.held, std::vector<std::string>{});
   EXPECT_EQ(balance.presses["key vk=0 scan=38"], 1);  // one switching, its Alt released
   engine.Stop();                                      // twice is harmless
+}
+
+// A wake-up that cannot wait (its event could not be created) ends the button worker at once:
+// from then on nothing performs a remapped button, so the hook must let its presses pass.
+TEST_F(EngineTest, TheHookSwallowsNoPressOnceNothingPerformsIt) {
+  class BrokenSignal final : public Signal {
+   public:
+    void Raise() override {}
+    bool Wait() override { return false; }
+    void Close() override {}
+  } broken;
+  Engine engine(applied, Seams(), {broken, tilt, window_switch});
+  const auto decide = [&](std::uint32_t message) {
+    return engine.hook_watch().Decide(kHcAction, message, 0, 0, applied);
+  };
+  EXPECT_TRUE(decide(kWmLButtonDown));  // remapped, and the worker is yet to start
+  EXPECT_TRUE(decide(kWmLButtonUp));
+  engine.StartButtonWorker();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool passed = false;
+  while (!passed && std::chrono::steady_clock::now() < until) {
+    passed = !decide(kWmLButtonDown);
+    decide(kWmLButtonUp);
+    if (!passed) std::this_thread::yield();
+  }
+  EXPECT_TRUE(passed);
+  // The raw-input side does not take the presses let pass for a lost hook.
+  for (int i = 0; i < 3; ++i) engine.hook_watch().OnRawRelease(kLeftButton);
+  EXPECT_EQ(engine.hook_watch().Losses(), 0u);
 }
 
 }  // namespace
