@@ -1,5 +1,6 @@
 #include "engine/win32/system_seams.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstddef>
@@ -103,7 +104,11 @@ void SendInputSink::Send(const InputRecord& record) {
 }
 
 void ShellLauncher::Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) {
+  // ShellExecuteW may hand the file to a shell extension, which needs a single-threaded
+  // apartment on the calling thread (the launch queue's).
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   ::ShellExecuteW(nullptr, verb, file, parameters, nullptr, SW_SHOWNORMAL);
+  if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
 WindowId SystemWindows::Foreground() {

@@ -6,6 +6,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -221,6 +225,54 @@ TEST_F(EngineTest, TheHookSwallowsNoPressOnceNothingPerformsIt) {
   // The raw-input side does not take the presses let pass for a lost hook.
   for (int i = 0; i < 3; ++i) engine.hook_watch().OnRawRelease(kLeftButton);
   EXPECT_EQ(engine.hook_watch().Losses(), 0u);
+}
+
+// A launch that takes long (the shell resolving a file) holds up neither the other buttons nor
+// the exit.
+TEST_F(EngineTest, ASlowLaunchHoldsUpNeitherTheOtherButtonsNorTheExit) {
+  class SlowLauncher final : public Launcher {
+   public:
+    void Start(const wchar_t*, const wchar_t* file, const wchar_t*) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      started.push_back(file);
+      cv.notify_all();
+      cv.wait(lock, [&] { return released; });
+    }
+    void Release() {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+      cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::wstring> started;
+    bool released = false;
+  } slow;
+  applied.StoreEntry(kButton4, {action::kCalculator, {}});
+  Engine engine(applied, {sink, sleeper, slow, desktop, desktop, ui}, Signals());
+  engine.StartButtonWorker();
+  engine.intake().OnMouse({kRiMouseButton4Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Up, 0, 0});
+  {
+    std::unique_lock<std::mutex> lock(slow.mutex);
+    ASSERT_TRUE(
+        slow.cv.wait_for(lock, std::chrono::seconds(10), [&] { return !slow.started.empty(); }));
+  }
+  // While the launch runs, Button 5th still clicks.
+  engine.intake().OnMouse({kRiMouseButton5Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton5Up, 0, 0});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sink.Check().presses["mouse left0"] == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(sink.Check().presses["mouse left0"], 1);
+  // The exit does not wait for the launch either.
+  auto stop = std::async(std::launch::async, [&] { engine.Stop(); });
+  EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  slow.Release();
+  stop.wait();
+  std::lock_guard<std::mutex> lock(slow.mutex);
+  EXPECT_EQ(slow.started.size(), 1u);
 }
 
 }  // namespace
