@@ -30,6 +30,8 @@ class LaunchQueue final : public Launcher {
 
   // Queues the launch and returns at once. The thread starts with the first launch.
   void Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) override;
+  // The wrapped launcher's, on the calling thread.
+  std::wstring SystemDirectory() override { return state_->launcher.SystemDirectory(); }
   // Drops what waits and ends the thread without waiting for a launch in progress (the thread
   // then ends when that launch returns). Safe to call twice.
   void Stop();

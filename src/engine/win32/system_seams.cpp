@@ -111,6 +111,13 @@ void ShellLauncher::Start(const wchar_t* verb, const wchar_t* file, const wchar_
   if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
+std::wstring ShellLauncher::SystemDirectory() {
+  wchar_t directory[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(directory, length);
+}
+
 WindowId SystemWindows::Foreground() {
   return Id(::GetForegroundWindow());
 }

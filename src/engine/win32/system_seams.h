@@ -24,6 +24,7 @@ class SendInputSink final : public InputSink {
 class ShellLauncher final : public Launcher {
  public:
   void Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) override;
+  std::wstring SystemDirectory() override;
 };
 
 class SystemWindows final : public WindowQueries, public WindowRequests {

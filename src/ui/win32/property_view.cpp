@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/commands.h"
+#include "engine/win32/system_seams.h"
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
@@ -184,10 +186,10 @@ std::optional<WindowAction> PropertyView::OnCommand(int id, int code) {
       case control::kScrollPageMode:
         model_.OnScrollPageMode();
         break;
-      case control::kMouseControlPanel:
-        ::ShellExecuteW(nullptr, nullptr, kMouseControlPanelProgram, kMouseControlPanelParameters,
-                        nullptr, SW_SHOWNORMAL);
-        break;
+      case control::kMouseControlPanel: {
+        engine::win32::ShellLauncher launcher;
+        OpenMouseControlPanel(launcher);
+      } break;
       case kHookButton:
         ::SetCapture(dialog_);
         break;

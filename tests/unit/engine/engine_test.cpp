@@ -238,6 +238,7 @@ TEST_F(EngineTest, ASlowLaunchHoldsUpNeitherTheOtherButtonsNorTheExit) {
       cv.notify_all();
       cv.wait(lock, [&] { return released; });
     }
+    std::wstring SystemDirectory() override { return L"C:\\Windows\\system32"; }
     void Release() {
       std::lock_guard<std::mutex> lock(mutex);
       released = true;
