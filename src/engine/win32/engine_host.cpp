@@ -26,7 +26,11 @@ EngineHost::EngineHost(HWND window, UINT ui_message, const AssignmentSet& applie
   if (host_window_) {
     ::SetWindowLongPtrW(host_window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  drop_hook_message_ = ::RegisterWindowMessageW(kDropHookMessageName);
+  wchar_t drop_hook_switch[4] = {};
+  if (::GetEnvironmentVariableW(kDropHookSwitch, drop_hook_switch, 4) == 1 &&
+      drop_hook_switch[0] == L'1') {
+    drop_hook_message_ = ::RegisterWindowMessageW(kDropHookMessageName);
+  }
 }
 
 EngineHost::~EngineHost() {

@@ -23,10 +23,13 @@ inline constexpr wchar_t kSwitchEventName[] = L"Local\\GSWWaitEvent";
 // A registered window message, posted by a test to the host's window (a message-only window of
 // the class kHostWindowClass): the host removes the mouse hook without telling the rest of the
 // program, as the system does with a hook it finds too slow. The program must notice and
-// install the hook again.
+// install the hook again. Any process could post it, so the host listens for it only when the
+// end-to-end harness started the program with kDropHookSwitch set to "1" in its environment;
+// otherwise the message is not even registered.
 inline constexpr wchar_t kHostWindowClass[] = L"QZ Mouse engine host";
 inline constexpr wchar_t kDropHookMessageName[] =
     L"QZ Mouse end-to-end test: drop the mouse hook behind the program's back 6c1f0e2b";
+inline constexpr wchar_t kDropHookSwitch[] = L"QZ_MOUSE_E2E_DROP_HOOK";
 
 class EngineHost final : private HookRepairer {
  public:
@@ -91,7 +94,7 @@ class EngineHost final : private HookRepairer {
   RawInputMonitor monitor_{engine_};
   winfx::Owned<ATOM, WindowClassTraits> host_class_;
   winfx::Owned<HWND, HostWindowTraits> host_window_;
-  UINT drop_hook_message_ = 0;
+  UINT drop_hook_message_ = 0;  // 0: the test aid is off
 };
 
 }  // namespace qz::engine::win32
