@@ -42,7 +42,8 @@ class EngineHost final : private HookRepairer {
 
   // On the window's thread: installs the hook and watches over it; a hook that the system
   // removes is installed again there (the raw-input side notices, and posts the request to the
-  // host's window, which lives on this thread).
+  // host's window, which lives on this thread). -1 when the hook could not be installed (the
+  // failure is traced; the buttons keep their system functions), else 0.
   int InstallHooks();
   // Any thread: the hook is removed for good (exit).
   void RemoveHooks();

@@ -7,6 +7,7 @@
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
+#include "winfx/trace.h"
 
 namespace qz::ui::win32 {
 namespace {
@@ -262,9 +263,11 @@ void PropertyView::SetWheelScrollLines(std::uint32_t lines) {
                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 
-void PropertyView::SaveAssignments(const AssignmentSet& applied) {
+bool PropertyView::SaveAssignments(const AssignmentSet& applied) {
   RegistrySettingsKey key;
-  SaveSettings(key, applied);
+  if (SaveSettings(key, applied)) return true;
+  winfx::TraceFailure(L"saving the settings", ::GetLastError());
+  return false;
 }
 
 int PropertyView::FocusedControl() const {
