@@ -7,8 +7,7 @@ Engine::Engine(const AssignmentSet& applied, const EngineSeams& seams, const Eng
     : signals_(signals),
       injector_(seams.input, seams.sleeper),
       switcher_(seams.input, seams.sleeper, signals.window_switch),
-      launches_(seams.launcher),
-      commands_(launches_, seams.queries, seams.requests, seams.ui, switcher_),
+      commands_(seams.launcher, seams.queries, seams.requests, seams.ui, switcher_),
       stepper_(seams.queries, seams.requests, seams.ui),
       dispatcher_(applied, *this),
       queue_(signals.buttons, queue_capacity),
@@ -72,7 +71,6 @@ void Engine::StartWindowSwitchWorker() {
 void Engine::Stop() {
   signals_.buttons.Close();
   if (button_worker_.joinable()) button_worker_.join();
-  launches_.Stop();
   dispatcher_.ReleaseAll();
   switcher_.Close();
   if (switch_worker_.joinable()) switch_worker_.join();

@@ -13,7 +13,6 @@
 #include "engine/hook_filter.h"
 #include "engine/hook_watch.h"
 #include "engine/injection.h"
-#include "engine/launch_queue.h"
 #include "engine/raw_input.h"
 #include "engine/report_queue.h"
 #include "engine/signal.h"
@@ -64,13 +63,11 @@ class Engine final : private ButtonActions {
 
   // For exit and hook removal: stops the button worker (queued reports are dropped), ends every
   // key, button and switching that a press started (Shift and Alt come up), stops the other
-  // workers and joins them; waiting launches are dropped, one in progress is not waited for.
-  // Safe to call twice; the destructor calls it.
+  // workers and joins them. Safe to call twice; the destructor calls it.
   void Stop();
 
   Dispatcher& dispatcher() { return dispatcher_; }
   CommandPerformer& commands() { return commands_; }
-  LaunchQueue& launches() { return launches_; }
   RawInputIntake& intake() { return intake_; }
   // The hook's decision and the check that the hook is still installed.
   HookWatch& hook_watch() { return hook_watch_; }
@@ -91,7 +88,6 @@ class Engine final : private ButtonActions {
   EngineSignals signals_;
   Injector injector_;
   WindowSwitcher switcher_;
-  LaunchQueue launches_;  // the launcher's calls, off the button worker
   CommandPerformer commands_;
   TiltStepper stepper_;
   Dispatcher dispatcher_;

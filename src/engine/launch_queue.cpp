@@ -2,7 +2,8 @@
 
 namespace qz {
 
-LaunchQueue::LaunchQueue(Launcher& launcher) : state_(std::make_shared<State>(launcher)) {}
+LaunchQueue::LaunchQueue(std::shared_ptr<Launcher> launcher)
+    : state_(std::make_shared<State>(std::move(launcher))) {}
 
 LaunchQueue::~LaunchQueue() {
   Stop();
@@ -36,7 +37,7 @@ void LaunchQueue::Stop() {
   state_->cv.notify_one();
   if (!thread.joinable()) return;
   // An idle thread ends at once; a launch in progress is not waited for. The thread owns its
-  // share of the state, so it ends cleanly whenever that launch returns.
+  // share of the state and of the launcher, so it ends cleanly whenever that launch returns.
   if (busy) {
     thread.detach();
   } else {
@@ -63,8 +64,8 @@ void LaunchQueue::Run(const std::shared_ptr<State>& state) {
     state->waiting.pop_front();
     state->busy = true;
     lock.unlock();
-    state->launcher.Start(request.has_verb ? request.verb.c_str() : nullptr, request.file.c_str(),
-                          request.has_parameters ? request.parameters.c_str() : nullptr);
+    state->launcher->Start(request.has_verb ? request.verb.c_str() : nullptr, request.file.c_str(),
+                           request.has_parameters ? request.parameters.c_str() : nullptr);
     lock.lock();
     state->busy = false;
   }

@@ -73,6 +73,7 @@ void EngineHost::Stop() {
   RemoveHooks();
   monitor_.Stop();
   engine_.Stop();
+  launcher_.Stop();
 }
 
 }  // namespace qz::engine::win32

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/hook_watch.h"
+#include "engine/launch_queue.h"
 #include "engine/win32/raw_input_monitor.h"
 #include "engine/win32/system_seams.h"
 #include "settings/assignment.h"
@@ -60,7 +61,8 @@ class EngineHost final : private HookRepairer {
   }
 
   // Exit: hook removed, raw input stopped, every key and button the engine pressed released,
-  // workers joined. Safe to call twice.
+  // workers joined; waiting launches dropped, one in progress not waited for. Safe to call
+  // twice.
   void Stop();
 
   Engine& engine() { return engine_; }
@@ -85,7 +87,7 @@ class EngineHost final : private HookRepairer {
   const AssignmentSet& applied_;
   SendInputSink input_;
   SystemSleeper sleeper_;
-  ShellLauncher launcher_;
+  LaunchQueue launcher_{std::make_shared<ShellLauncher>()};  // launches off the button worker
   SystemWindows windows_;
   PostedUiRequests ui_;
   EventSignal button_signal_{kButtonEventName};

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "engine/launch_queue.h"
 #include "engine/win_codes.h"
 #include "fakes/engine/fake_desktop.h"
 #include "fakes/engine/fake_sleeper.h"
@@ -228,7 +230,7 @@ TEST_F(EngineTest, TheHookSwallowsNoPressOnceNothingPerformsIt) {
 }
 
 // A launch that takes long (the shell resolving a file) holds up neither the other buttons nor
-// the exit.
+// the exit, with the engine's launches queued as the program queues them.
 TEST_F(EngineTest, ASlowLaunchHoldsUpNeitherTheOtherButtonsNorTheExit) {
   class SlowLauncher final : public Launcher {
    public:
@@ -248,32 +250,39 @@ TEST_F(EngineTest, ASlowLaunchHoldsUpNeitherTheOtherButtonsNorTheExit) {
     std::condition_variable cv;
     std::vector<std::wstring> started;
     bool released = false;
-  } slow;
+  };
+  auto slow = std::make_shared<SlowLauncher>();
+  LaunchQueue launches(slow);
   applied.StoreEntry(kButton4, {action::kCalculator, {}});
-  Engine engine(applied, {sink, sleeper, slow, desktop, desktop, ui}, Signals());
+  Engine engine(applied, {sink, sleeper, launches, desktop, desktop, ui}, Signals());
   engine.StartButtonWorker();
   engine.intake().OnMouse({kRiMouseButton4Down, 0, 0});
   engine.intake().OnMouse({kRiMouseButton4Up, 0, 0});
   {
-    std::unique_lock<std::mutex> lock(slow.mutex);
+    std::unique_lock<std::mutex> lock(slow->mutex);
     ASSERT_TRUE(
-        slow.cv.wait_for(lock, std::chrono::seconds(10), [&] { return !slow.started.empty(); }));
+        slow->cv.wait_for(lock, std::chrono::seconds(10), [&] { return !slow->started.empty(); }));
   }
-  // While the launch runs, Button 5th still clicks.
+  // While the launch runs, Button 5th still clicks, and a second launch waits its turn.
   engine.intake().OnMouse({kRiMouseButton5Down, 0, 0});
   engine.intake().OnMouse({kRiMouseButton5Up, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Up, 0, 0});
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (sink.Check().presses["mouse left0"] == 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::yield();
   }
   EXPECT_EQ(sink.Check().presses["mouse left0"], 1);
-  // The exit does not wait for the launch either.
-  auto stop = std::async(std::launch::async, [&] { engine.Stop(); });
+  // The exit waits for neither; the launch that waited is dropped.
+  auto stop = std::async(std::launch::async, [&] {
+    engine.Stop();
+    launches.Stop();
+  });
   EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  slow.Release();
+  slow->Release();
   stop.wait();
-  std::lock_guard<std::mutex> lock(slow.mutex);
-  EXPECT_EQ(slow.started.size(), 1u);
+  std::lock_guard<std::mutex> lock(slow->mutex);
+  EXPECT_EQ(slow->started, std::vector<std::wstring>{L"C:\\Windows\\system32\\calc.exe"});
 }
 
 }  // namespace

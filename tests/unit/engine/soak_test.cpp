@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -300,14 +299,7 @@ TEST(EngineSoak, AMillionRandomEventsLoseNothingAndLeaveNothingHeld) {
       EXPECT_EQ(it == balance.presses.end() ? 0 : it->second, sent) << control;
     }
     if (slot == kButton6) {
-      // Launches run on a thread of their own; a press finds at most LaunchQueue::kMaxWaiting
-      // waiting, and one beyond them starts nothing.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!engine.launches().Idle() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
-      }
-      EXPECT_GT(launcher.Starts().size(), 0u);
-      EXPECT_EQ(static_cast<long>(launcher.Starts().size() + engine.launches().Dropped()), sent);
+      EXPECT_EQ(static_cast<long>(launcher.Starts().size()), sent);
     }
   }
 
