@@ -11,11 +11,7 @@ LaunchQueue::~LaunchQueue() {
 
 void LaunchQueue::Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) {
   std::lock_guard<std::mutex> lock(state_->mutex);
-  if (state_->closed) return;
-  if (state_->waiting.size() >= kMaxWaiting) {
-    ++state_->dropped;
-    return;
-  }
+  if (state_->closed || state_->waiting.size() >= kMaxWaiting) return;
   Request request;
   request.has_verb = verb != nullptr;
   request.has_parameters = parameters != nullptr;
@@ -43,16 +39,6 @@ void LaunchQueue::Stop() {
   } else {
     thread.join();
   }
-}
-
-std::uint64_t LaunchQueue::Dropped() const {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->dropped;
-}
-
-bool LaunchQueue::Idle() const {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->waiting.empty() && !state_->busy;
 }
 
 void LaunchQueue::Run(const std::shared_ptr<State>& state) {

@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -36,11 +35,6 @@ class LaunchQueue final : public Launcher {
   // then ends when that launch returns). Safe to call twice.
   void Stop();
 
-  // Launches not started because kMaxWaiting already waited.
-  std::uint64_t Dropped() const;
-  // Nothing waits and nothing runs.
-  bool Idle() const;
-
  private:
   struct Request {
     std::wstring verb, file, parameters;
@@ -49,12 +43,11 @@ class LaunchQueue final : public Launcher {
   struct State {
     explicit State(std::shared_ptr<Launcher> l) : launcher(std::move(l)) {}
     const std::shared_ptr<Launcher> launcher;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable cv;
     std::deque<Request> waiting;  // under mutex
     bool busy = false;            // under mutex: a launch runs
     bool closed = false;          // under mutex
-    std::uint64_t dropped = 0;    // under mutex
   };
   static void Run(const std::shared_ptr<State>& state);
 
