@@ -154,9 +154,9 @@ class Reliability(unittest.TestCase):
             shutil.copyfile(planted, os.path.join(folder, name + ".dll"))
         for marker in glob.glob(os.path.join(folder, "*.loaded")):
             os.remove(marker)
-        program = self.start({"B4": (KEY_COMBO, *CTRL_C)}, exe=exe,
-                             extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d;"
-                                                            "hid,setupapi,gdiplus=n,b"})
+        overrides = session.env.get("WINEDLLOVERRIDES", "")
+        program = self.start({"B4": (KEY_COMBO, *CTRL_C)}, exe=exe, extra_env={
+            "WINEDLLOVERRIDES": (overrides + ";" if overrides else "") + "hid,setupapi,gdiplus=n,b"})
         self.assertTrue(program.running())
         self.assert_clicks_swallowed_and_performed(2)
         self.assertEqual(session.run(exe), 0)  # a second start shows the window (GDI+ paints it)
