@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/delay_load.cmake)
+
 # qz_room(<name> [DEPS <rooms...>] [WIN32_LIBS <system libs...>])
 # Builds src/<name>/*.cpp into the portable library qz_<name> and, in the Windows build,
 # src/<name>/win32/*.cpp into qz_<name>_win32. Sources are globbed so that adding a file
@@ -25,7 +27,8 @@ function(qz_room name)
     file(GLOB skin CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
     if(skin)
       add_library(qz_${name}_win32 STATIC ${skin})
-      target_link_libraries(qz_${name}_win32 PUBLIC qz_${name} qz_winfx ${R_WIN32_LIBS})
+      qz_system_libs(system_libs ${R_WIN32_LIBS})
+      target_link_libraries(qz_${name}_win32 PUBLIC qz_${name} qz_winfx ${system_libs})
       foreach(dep ${R_DEPS})
         if(TARGET qz_${dep}_win32)
           target_link_libraries(qz_${name}_win32 PUBLIC qz_${dep}_win32)

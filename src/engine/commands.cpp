@@ -11,8 +11,18 @@ constexpr const wchar_t* kMouseControlPanelParameters =
 
 }  // namespace
 
+void StartSystemProgram(Launcher& launcher, const wchar_t* name, const wchar_t* parameters) {
+  const std::wstring directory = launcher.SystemDirectory();
+  if (directory.empty()) return;
+  const std::wstring path = directory + L"\\" + name;
+  launcher.Start(nullptr, path.c_str(), parameters);
+}
+
 void CommandPerformer::Perform(ActionCode code) {
   const auto start = [this](const wchar_t* file) { launcher_.Start(nullptr, file, nullptr); };
+  const auto start_system = [this](const wchar_t* name) {
+    StartSystemProgram(launcher_, name, nullptr);
+  };
   const auto start_office = [&](const wchar_t* file) {
     start(file);
     ui_.HidePropertyWindow();
@@ -27,15 +37,15 @@ void CommandPerformer::Perform(ActionCode code) {
     case action::kDocuments:
       return start(L"::{450D8FBA-AD25-11D0-98A8-0800361B1103}");
     case action::kControlPanel:
-      return launcher_.Start(nullptr, L"RUNDLL32.EXE", kControlPanelParameters);
+      return StartSystemProgram(launcher_, L"RUNDLL32.EXE", kControlPanelParameters);
     case action::kCalculator:
-      return start(L"calc.exe");
+      return start_system(L"calc.exe");
     case action::kMediaPlayer:
       return start(L"wmplayer.exe");
     case action::kNotepad:
-      return start(L"notepad.exe");
+      return start_system(L"notepad.exe");
     case action::kPaint:
-      return start(L"mspaint.exe");
+      return start_system(L"mspaint.exe");
     case action::kBrowser:
       return launcher_.Start(L"open", L"http://", nullptr);
     case action::kMail:
@@ -56,7 +66,7 @@ void CommandPerformer::Perform(ActionCode code) {
     case action::kPrevWindow:
       return switcher_.Start(kSwitchBackward);
     case action::kCommandPrompt:
-      return start(L"cmd.exe");
+      return start_system(L"cmd.exe");
     case action::kMagnifier:
       return ui_.ToggleMagnifier();
     case action::kQuickOffice:
@@ -80,7 +90,7 @@ void CommandPerformer::Release(ActionCode code) {
 }
 
 void OpenMouseControlPanel(Launcher& launcher) {
-  launcher.Start(nullptr, L"RUNDLL32.EXE", kMouseControlPanelParameters);
+  StartSystemProgram(launcher, L"RUNDLL32.EXE", kMouseControlPanelParameters);
 }
 
 }  // namespace qz

@@ -65,6 +65,13 @@ class Launcher {
  public:
   virtual ~Launcher() = default;
   virtual void Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) = 0;
+  // The system directory, without a trailing separator; empty when it cannot be told.
+  virtual std::wstring SystemDirectory() = 0;
 };
+
+// Starts one of the system's own programs (calc.exe, cmd.exe, RUNDLL32.EXE …) by its full path
+// in the system directory, never by its bare name, which the shell would first look for in the
+// current directory. Starts nothing when the system directory cannot be told.
+void StartSystemProgram(Launcher& launcher, const wchar_t* name, const wchar_t* parameters);
 
 }  // namespace qz

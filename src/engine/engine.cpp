@@ -55,8 +55,12 @@ void Engine::StartTiltWorker() {
 
 void Engine::StartButtonWorker() {
   if (button_worker_.joinable()) return;
+  hook_watch_.SetPerforming(true);
   button_worker_ = std::thread([this] {
     while (signals_.buttons.Wait()) RunQueuedReports();
+    // Ended (exit, or a wake-up that cannot wait): from now on nothing performs a remapped
+    // button, so the hook must not swallow one.
+    hook_watch_.SetPerforming(false);
   });
 }
 

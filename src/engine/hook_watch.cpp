@@ -19,7 +19,8 @@ bool HookWatch::Decide(int hook_code, std::uint32_t message, std::uint32_t mouse
     return swallow;
   }
   // The press's own slot decides, the slot its release is paired by.
-  const bool swallow = applied.Code(button.slot) != action::kNotRemapped;
+  const bool swallow = applied.Code(button.slot) != action::kNotRemapped &&
+                       performing_.load(std::memory_order_acquire);
   press_swallowed.store(swallow, std::memory_order_relaxed);
   if (swallow) {
     std::atomic<std::uint32_t>& swallowed = swallowed_[button.slot];
@@ -33,6 +34,10 @@ void HookWatch::OnRawRelease(int slot) {
   // The hook may be ahead (the raw-input thread was slow and the hook has already swallowed
   // later presses), never behind.
   const std::uint32_t swallowed = swallowed_[slot].load(std::memory_order_acquire);
+  if (!performing_.load(std::memory_order_acquire)) {
+    expected_[slot] = swallowed;  // passed on purpose, not lost
+    return;
+  }
   const std::uint32_t expected = expected_[slot] + 1;
   const bool lost = static_cast<std::int32_t>(swallowed - expected) < 0;
   // After a loss the count starts afresh from what the hook has.

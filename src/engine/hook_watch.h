@@ -56,6 +56,10 @@ class HookWatch {
   void Unwatch() { Watch(nullptr); }
   // The window's thread, once it has installed the hook again: the next loss is reported again.
   void Repaired() { pending_.store(false, std::memory_order_release); }
+  // Whether something performs the remapped buttons (the button worker runs). While nothing
+  // does, no press is swallowed: the buttons keep their system functions rather than doing
+  // nothing, and the raw-input side takes the presses the hook let pass for no loss.
+  void SetPerforming(bool performing) { performing_.store(performing, std::memory_order_release); }
 
   std::uint32_t SwallowedPresses(int slot) const;
   // How many releases revealed a missing hook.
@@ -71,6 +75,7 @@ class HookWatch {
   std::array<std::uint32_t, kWatchedSlots> expected_{};                // raw-input thread's own
   std::atomic<HookRepairer*> repairer_{nullptr};
   std::atomic<bool> pending_{false};
+  std::atomic<bool> performing_{true};
   std::atomic<std::uint64_t> losses_{0};
 };
 

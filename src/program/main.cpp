@@ -4,6 +4,10 @@
 #include "app/win32/qzmouse_app.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything else: every DLL loaded from now on, hid.dll, setupapi.dll and gdiplus.dll
+  // (delay-loaded) and whatever the system's DLLs load for them, comes from the system
+  // directory only, never from the program's folder or the current directory.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   qz::CVelkor_TiltApp app;
   app.InitInstance();
   return 0;

@@ -101,10 +101,4 @@ constexpr int RowOfCombo(int control_id) {
   return -1;
 }
 
-// "Mouse control panel": the system mouse settings, started through the shell with the
-// default verb, no working directory, shown normally.
-inline constexpr const wchar_t* kMouseControlPanelProgram = L"RUNDLL32.EXE";
-inline constexpr const wchar_t* kMouseControlPanelParameters =
-    L"  SHELL32.dll,Control_RunDLL main.cpl @0,0";
-
 }  // namespace qz::ui

@@ -142,7 +142,7 @@ void PropertyModel::SyncCombosFromApplied() {
   UpdateControls();
 }
 
-void PropertyModel::OnApply() {
+bool PropertyModel::OnApply() {
   apply_.enabled = false;
   AssignmentArray all = applied_.Snapshot();
   std::copy_n(edited_.begin(), kSlotCount, all.begin());
@@ -155,12 +155,15 @@ void PropertyModel::OnApply() {
     settings_.SetWheelScrollLines(lines);
   }
   scroll_lines_changed_ = false;
-  settings_.SaveAssignments(applied_);  // always, changed or not
+  // Always, changed or not.
+  unsaved_ = !settings_.SaveAssignments(applied_);
+  if (unsaved_) apply_.enabled = true;
+  return !unsaved_;
 }
 
 WindowAction PropertyModel::OnOK() {
   apply_.enabled = false;
-  if (HasPendingEdits()) OnApply();
+  if ((HasPendingEdits() || unsaved_) && !OnApply()) return WindowAction::kStay;
   return WindowAction::kHide;
 }
 

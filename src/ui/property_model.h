@@ -29,8 +29,8 @@ class PropertySettingsPort {
   virtual ~PropertySettingsPort() = default;
   // The system's wheel scroll lines (a line count or kWheelPageScroll); failures are ignored.
   virtual void SetWheelScrollLines(std::uint32_t lines) = 0;
-  // Persists the applied set.
-  virtual void SaveAssignments(const AssignmentSet& applied) = 0;
+  // Persists the applied set; false when it could not be stored whole.
+  virtual bool SaveAssignments(const AssignmentSet& applied) = 0;
 };
 
 // What the focus highlight needs from the window.
@@ -60,6 +60,7 @@ struct ControlState {
 enum class WindowAction {
   kHide,      // hide the window; the program keeps running
   kLetClose,  // hand the close request to the default processing, which ends the dialog
+  kStay,      // leave the window as it is (OK whose save failed: the edits stay to try again)
 };
 
 // Controls whose state the model owns, in the order the dialog mirrors them.
@@ -94,7 +95,10 @@ class PropertyModel {
   // --- Notifications ---
   // A slot list's selection changed to `selection` (-1 for none).
   void OnSlotSelChange(int slot, int selection);
-  void OnApply();
+  // Applies the edits and saves the applied set. When the save fails, Apply stays enabled (the
+  // edits are in use but not stored: Apply tries again) and false is returned.
+  bool OnApply();
+  // Applies pending edits and hides the window; kStay when their save failed.
   WindowAction OnOK();
   WindowAction OnCancelButton();
   WindowAction OnClose(bool exit_requested);
@@ -125,6 +129,7 @@ class PropertyModel {
 
   AssignmentArray edited_{};
   bool scroll_lines_changed_ = false;
+  bool unsaved_ = false;  // the last save failed: OK saves again
 
   std::array<ControlState, kSlotCount> slot_lists_;
   ControlState apply_;

@@ -728,20 +728,23 @@ class WineSession:
                                f"{result.stderr.decode(errors='replace')[-500:]}")
         return result
 
-    def start_raw(self, argv: list[str], label: str, stdin=subprocess.DEVNULL) -> Program:
+    def start_raw(self, argv: list[str], label: str, stdin=subprocess.DEVNULL,
+                  extra_env: Optional[dict] = None) -> Program:
         self._count += 1
         output_path = os.path.join(self.work, f"{self._count:02d}-{label}.out")
+        env = {**self.env, **extra_env} if extra_env else self.env
         with open(output_path, "wb") as output:
-            popen = subprocess.Popen(argv, env=self.env, cwd=self.work, stdin=stdin,
+            popen = subprocess.Popen(argv, env=env, cwd=self.work, stdin=stdin,
                                      stdout=output, stderr=subprocess.STDOUT)
         program = Program(popen, argv[1] if len(argv) > 1 else argv[0], output_path)
         self._programs.append(program)
         self._reaper.watch(popen.pid)
         return program
 
-    def start(self, exe: str, *args: str) -> Program:
-        """Starts a Windows program (host path) inside the virtual desktop, not waiting for it."""
-        return self.start_raw(["wine", exe, *args], os.path.basename(exe))
+    def start(self, exe: str, *args: str, extra_env: Optional[dict] = None) -> Program:
+        """Starts a Windows program (host path) inside the virtual desktop, not waiting for it;
+        `extra_env` adds to (or overrides) the session's environment for this program only."""
+        return self.start_raw(["wine", exe, *args], os.path.basename(exe), extra_env)
 
     def run(self, exe: str, *args: str, timeout: float = WINE_COMMAND) -> int:
         """Runs a Windows program inside the virtual desktop to its end; returns its exit code."""

@@ -30,12 +30,15 @@ MOUSE_BUTTONS = {"LBUTTONDOWN", "LBUTTONUP", "LBUTTONDBLCLK", "RBUTTONDOWN", "RB
 HOST_WINDOW_CLASS = "QZ Mouse engine host"
 DROP_HOOK_MESSAGE = ("QZ Mouse end-to-end test: drop the mouse hook behind the program's back "
                      "6c1f0e2b")
+# The program listens for that message only when started with this in its environment.
+DROP_HOOK_ENV = {"QZ_MOUSE_E2E_DROP_HOOK": "1"}
 
 
-def launch(s: harness.WineSession, exe: str, assignments: dict) -> harness.Program:
+def launch(s: harness.WineSession, exe: str, assignments: dict,
+           extra_env: dict | None = None) -> harness.Program:
     """Stores `assignments` ({"B4": code or (code, mod, skey)}), starts the program with "/hide"
-    and waits for the end of its start sequence (the caption is set after the hook and the
-    workers; "/hide" then hides the window)."""
+    (`extra_env` added to its environment) and waits for the end of its start sequence (the
+    caption is set after the hook and the workers; "/hide" then hides the window)."""
     s.reg_delete(qz.SETTINGS_KEY)
     for slot, value in assignments.items():
         code, mod, skey = value if isinstance(value, tuple) else (value, 0, 0)
@@ -43,7 +46,7 @@ def launch(s: harness.WineSession, exe: str, assignments: dict) -> harness.Progr
         if mod or skey:
             s.reg_add(qz.SETTINGS_KEY, f"{slot}_mod", "REG_DWORD", mod)
             s.reg_add(qz.SETTINGS_KEY, f"{slot}_skey", "REG_DWORD", skey)
-    program = s.start(exe, "/hide")
+    program = s.start(exe, "/hide", extra_env=extra_env)
     s.wait_running(qz.EXE)
     poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(s)),
          harness.WINDOW, "the property window, titled and hidden")

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Nothing stays held and the hook stays in place: keys and buttons the program pressed come up
 when it exits while a remapped button is held, and a mouse hook that the system removes behind
-the program's back is noticed and installed again."""
+the program's back is noticed and installed again. No way in for others: the test aid that drops
+the hook is off unless the harness turns it on, and DLLs planted beside the program under system
+DLLs' names are never loaded."""
 
 from __future__ import annotations
 
+import glob
 import os
+import shutil
 import sys
 import time
 import unittest
@@ -15,8 +19,8 @@ import harness  # noqa: E402
 import qz  # noqa: E402
 from remapped import (CTRL_C, INJECTED_MARKER, KEY_COMBO, KEYS, LEFT_BUTTON,  # noqa: E402
                       MOUSE_BUTTONS, SHIFT, VK_C, VK_CONTROL, VK_SHIFT, X_BUTTON_4TH,
-                      X_BUTTON_5TH, X_BUTTONS, alternation, delivered, drop_hook, focus, launch,
-                      tilt_step)
+                      X_BUTTON_5TH, X_BUTTONS, DROP_HOOK_ENV, alternation, delivered, drop_hook,
+                      focus, launch, tilt_step)
 
 session: harness.WineSession
 program_exe: str
@@ -41,8 +45,9 @@ class Reliability(unittest.TestCase):
     def tearDown(self):
         qz.close_running(session, program_exe)
 
-    def start(self, assignments: dict) -> harness.Program:
-        program = launch(session, program_exe, assignments)
+    def start(self, assignments: dict, exe: str | None = None,
+              extra_env: dict | None = None) -> harness.Program:
+        program = launch(session, exe or program_exe, assignments, extra_env)
         focus(session, target)
         tilt_step(session, target)  # the hook, raw input and the workers run
         return program
@@ -73,7 +78,8 @@ class Reliability(unittest.TestCase):
                          ["LBUTTONDOWN", "LBUTTONUP"])
 
     def test_a_hook_removed_behind_the_programs_back_is_installed_again(self):
-        self.start({"B4": (KEY_COMBO, *CTRL_C), "B5": (KEY_COMBO, *SHIFT)})
+        self.start({"B4": (KEY_COMBO, *CTRL_C), "B5": (KEY_COMBO, *SHIFT)},
+                   extra_env=DROP_HOOK_ENV)
         point = target.client_point(200, 150)
         session.move(*point)
 
@@ -114,6 +120,49 @@ class Reliability(unittest.TestCase):
         self.assertEqual(alternation(got, VK_CONTROL), ["KEYDOWN", "KEYUP"] * 3)
         self.assertEqual(alternation(got, VK_C), ["KEYDOWN", "KEYUP"] * 3)
         self.assertEqual(alternation(got, VK_SHIFT), ["KEYDOWN", "KEYUP"])
+
+    def assert_clicks_swallowed_and_performed(self, clicks: int) -> None:
+        """`clicks` clicks of Button 4th (Ctrl-C): none reaches the target, each gives Ctrl-C."""
+        point = target.client_point(200, 150)
+        session.move(*point)
+        since = target.log.mark()
+        for _ in range(clicks):
+            mark = target.log.mark()
+            session.click(*point, button=X_BUTTON_4TH)
+            target.log.wait_for("KEYUP", mark, vk=VK_C)
+        got = [r for r in delivered(session, target, since) if r.event in KEYS | MOUSE_BUTTONS]
+        self.assertEqual([str(r) for r in got if r.event in MOUSE_BUTTONS], [],
+                         "no click of a remapped button reaches the target")
+        self.assertEqual(alternation(got, VK_C), ["KEYDOWN", "KEYUP"] * clicks)
+
+    def test_the_program_ignores_the_drop_hook_message_unless_the_harness_turns_it_on(self):
+        # Started as a user starts it, the program has no such message: posted by another
+        # process, it changes nothing. (With the switch on, the first click after it leaks, as
+        # the test above shows.)
+        self.start({"B4": (KEY_COMBO, *CTRL_C)})
+        drop_hook(session)
+        self.assert_clicks_swallowed_and_performed(4)
+
+    def test_system_dlls_planted_beside_the_program_are_never_loaded(self):
+        # hid.dll, setupapi.dll and gdiplus.dll beside the program, each a DLL that leaves a
+        # marker when loaded, and Wine told to prefer a DLL found beside the program, as
+        # Windows does for any DLL that is not a known one.
+        exe = qz.install_program(session, "planted")
+        folder = os.path.dirname(exe)
+        planted = harness.built_exe("QZ_PLANTED_DLL", "qz_planted.dll")
+        for name in ("hid", "setupapi", "gdiplus"):
+            shutil.copyfile(planted, os.path.join(folder, name + ".dll"))
+        for marker in glob.glob(os.path.join(folder, "*.loaded")):
+            os.remove(marker)
+        overrides = session.env.get("WINEDLLOVERRIDES", "")
+        program = self.start({"B4": (KEY_COMBO, *CTRL_C)}, exe=exe, extra_env={
+            "WINEDLLOVERRIDES": (overrides + ";" if overrides else "") + "hid,setupapi,gdiplus=n,b"})
+        self.assertTrue(program.running())
+        self.assert_clicks_swallowed_and_performed(2)
+        self.assertEqual(session.run(exe), 0)  # a second start shows the window (GDI+ paints it)
+        qz.wait_window_shown(session)
+        self.assertEqual(sorted(os.path.basename(m)
+                                for m in glob.glob(os.path.join(folder, "*.loaded"))), [])
 
 
 if __name__ == "__main__":

@@ -65,6 +65,8 @@ class Tools(unittest.TestCase):
 
     def tearDown(self):
         # Leave both tools hidden and the pointer free for the next test, or end the program.
+        if not self.s.running(qz.EXE):
+            return
         try:
             for window in (self.strip(), self.magnifier()):
                 if window["visible"] == "1":
@@ -172,6 +174,22 @@ class Tools(unittest.TestCase):
         self.wait_visible(self.strip, False)
         poll(lambda: self.cursor()[1] == FULL_SCREEN, harness.WINDOW, "the pointer released")
         self.assertEqual(len(self.s.running(qz.EXE)), 1)
+
+    def test_quick_office_holds_the_pointer_after_a_hidden_start_and_frees_it_at_exit(self):
+        # Started as at logon ("/hide"), the strip holds the pointer as after a normal start.
+        qz.close_running(self.s, self.exe)
+        self.s.start(self.exe, "/hide")
+        self.s.wait_running(qz.EXE)
+        poll(lambda: (lambda w: w is not None and w["visible"] == "0")(qz.window(self.s)),
+             harness.WINDOW, "the property window, titled and hidden")
+        self.press(QUICK_OFFICE_BUTTON, (500, 400))
+        self.wait_visible(self.strip, True)
+        poll(lambda: self.cursor()[1] == (382, 370, 617, 429), harness.WINDOW,
+             "the pointer held in the strip")
+        # The program ends while the strip shows: the pointer is free again.
+        self.assertEqual(self.s.run(self.exe, "/close"), 0)
+        self.s.wait_gone(qz.EXE)
+        poll(lambda: self.cursor()[1] == FULL_SCREEN, harness.WINDOW, "the pointer released")
 
     # -- the magnifier ------------------------------------------------------------------------
 

@@ -40,6 +40,19 @@ TEST(EventSignal, ARaiseWhileNobodyWaitsIsKeptAndCloseEndsTheWaiting) {
   EXPECT_FALSE(signal.Wait());
 }
 
+// Another process of the user can take a wake-up's name with an object of another type; the
+// engine's wake-ups must work all the same.
+TEST(EventSignal, ANameTakenByAnotherKindOfObjectStillWakesTheWorker) {
+  const std::wstring name = UniqueName(L"squatted");
+  winfx::UniqueHandle squatter(::CreateMutexW(nullptr, FALSE, name.c_str()));
+  ASSERT_TRUE(squatter);
+  EventSignal signal(name.c_str());
+  signal.Raise();
+  EXPECT_TRUE(signal.Wait());
+  signal.Close();
+  EXPECT_FALSE(signal.Wait());
+}
+
 // A producer publishes 1..N and raises after each; the worker looks at the latest value after
 // every wake-up, as the button worker drains its queue. The worker must see N without another
 // raise: a wake-up lost between its look and the event's reset would leave it waiting.

@@ -1,5 +1,7 @@
 #include "app/win32/instance.h"
 
+#include "winfx/trace.h"
+
 namespace qz {
 namespace {
 HANDLE g_instance_event = nullptr;
@@ -8,6 +10,7 @@ HANDLE g_open_event = nullptr;
 
 winfx::UniqueHandle CreateResetEvent(const wchar_t* name, bool* existed) {
   winfx::UniqueHandle event(::CreateEventW(nullptr, TRUE, TRUE, name));
+  if (!event) winfx::TraceFailure(L"CreateEventW of a named event", ::GetLastError());
   const bool already = event && ::GetLastError() == ERROR_ALREADY_EXISTS;
   if (existed) *existed = already;
   if (event && !already) ::ResetEvent(event.get());

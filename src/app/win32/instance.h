@@ -9,6 +9,8 @@ namespace qz {
 
 inline constexpr wchar_t kInstanceEventName[] = L"Local\\QZ4D";
 inline constexpr wchar_t kOpenEventName[] = L"Local\\QZ4D_OPEN";
+// The running copy's property window (a dialog), as a second start finds it.
+inline constexpr wchar_t kWindowCaption[] = L"Orvo mouse driver v1.1";
 
 // Creates a manual-reset event created signalled and reset at once. *existed tells whether
 // the name was already taken (another instance created it).

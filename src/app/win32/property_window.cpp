@@ -12,7 +12,6 @@ namespace {
 
 constexpr UINT kCloseRequestMessage = 12202;
 constexpr UINT kEngineRequestMessage = WM_APP + 1;  // the engine's requests to this thread
-constexpr wchar_t kWindowCaption[] = L"Orvo mouse driver v1.1";
 
 }  // namespace
 

@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/instance_request.h"
 #include "app/process_state.h"
 #include "app/switches.h"
 #include "app/win32/instance.h"
@@ -34,16 +36,31 @@ class GdiplusSession {
   ULONG_PTR token_ = 0;
 };
 
-void SignalRunningInstance(bool close) {
-  winfx::UniqueHandle instance(::OpenEventW(EVENT_MODIFY_STATE, FALSE, kInstanceEventName));
-  if (!instance) return;
-  if (close) {
-    ::PulseEvent(instance.get());
-    return;
+// The running copy, seen from a second start.
+class SystemRunningCopy final : public RunningCopy {
+ public:
+  bool Present() override {
+    return winfx::UniqueHandle(::OpenEventW(SYNCHRONIZE, FALSE, kInstanceEventName)).get() !=
+           nullptr;
   }
-  winfx::UniqueHandle open(::OpenEventW(EVENT_MODIFY_STATE, FALSE, kOpenEventName));
-  if (open) ::PulseEvent(open.get());
-}
+  void AllowForeground() override { ::AllowSetForegroundWindow(ASFW_ANY); }
+  void PulseShow() override { Pulse(kOpenEventName); }
+  void PulseClose() override { Pulse(kInstanceEventName); }
+  bool WindowShown() override {
+    HWND h = ::FindWindowW(L"#32770", kWindowCaption);
+    RECT r{};
+    return h && ::IsWindowVisible(h) && !::IsIconic(h) && ::GetWindowRect(h, &r) &&
+           r.right > r.left && r.bottom > r.top && ::GetForegroundWindow() == h;
+  }
+  std::uint32_t NowMs() override { return static_cast<std::uint32_t>(::GetTickCount64()); }
+  void PauseMs(std::uint32_t ms) override { ::Sleep(ms); }
+
+ private:
+  static void Pulse(const wchar_t* name) {
+    winfx::UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
+    if (event) ::PulseEvent(event.get());
+  }
+};
 
 }  // namespace
 
@@ -62,8 +79,13 @@ bool CVelkor_TiltApp::InitInstance() {
   bool existed = false;
   winfx::UniqueHandle instance_event = CreateResetEvent(kInstanceEventName, &existed);
   if (existed) {
-    instance_event.Reset();
-    SignalRunningInstance(switches.close);
+    instance_event.Reset();  // so that the name goes with the running copy
+    SystemRunningCopy copy;
+    if (switches.close) {
+      RequestClose(copy);
+    } else {
+      RequestShow(copy);
+    }
     return false;
   }
   winfx::UniqueHandle open_event = CreateResetEvent(kOpenEventName);

@@ -36,6 +36,7 @@ void WindowShowing::ShowFromTray() {
 
 void WindowShowing::ShowForSecondStart() {
   HWND h = window_.load();
+  Flags().hide_at_start = 0;  // a request during a "/hide" start-up: timer 107 must not hide it
   EnsureShowableSize();
   ::Sleep(100);
   ::ShowWindow(h, SW_SHOWNORMAL);

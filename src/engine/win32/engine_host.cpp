@@ -7,6 +7,16 @@ namespace {
 
 constexpr UINT kRepairHookMessage = WM_APP + 1;  // on the host's own window
 
+// The test aid's message, registered only when the harness switched it on; 0 otherwise.
+UINT DropHookMessage() {
+  wchar_t drop_hook_switch[4] = {};
+  if (::GetEnvironmentVariableW(kDropHookSwitch, drop_hook_switch, 4) == 1 &&
+      drop_hook_switch[0] == L'1') {
+    return ::RegisterWindowMessageW(kDropHookMessageName);
+  }
+  return 0;
+}
+
 }  // namespace
 
 EngineHost::EngineHost(HWND window, UINT ui_message, const AssignmentSet& applied)
@@ -15,7 +25,7 @@ EngineHost::EngineHost(HWND window, UINT ui_message, const AssignmentSet& applie
       ui_(window, ui_message),
       engine_(applied, {input_, sleeper_, launcher_, windows_, windows_, ui_},
               {button_signal_, tilt_signal_, switch_signal_}),
-      drop_hook_message_(::RegisterWindowMessageW(kDropHookMessageName)),
+      drop_hook_message_(DropHookMessage()),
       host_window_(kHostWindowClass, [this](UINT msg, WPARAM, LPARAM, LRESULT* result) {
         *result = 0;
         return OnHostMessage(msg);
@@ -62,6 +72,7 @@ void EngineHost::Stop() {
   RemoveHooks();
   monitor_.Stop();
   engine_.Stop();
+  launcher_.Stop();
 }
 
 }  // namespace qz::engine::win32

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/hook_watch.h"
+#include "engine/launch_queue.h"
 #include "engine/win32/raw_input_monitor.h"
 #include "engine/win32/system_seams.h"
 #include "settings/assignment.h"
@@ -23,10 +24,13 @@ inline constexpr wchar_t kSwitchEventName[] = L"Local\\GSWWaitEvent";
 // A registered window message, posted by a test to the host's window (a message-only window of
 // the class kHostWindowClass): the host removes the mouse hook without telling the rest of the
 // program, as the system does with a hook it finds too slow. The program must notice and
-// install the hook again.
+// install the hook again. Any process could post it, so the host listens for it only when the
+// end-to-end harness started the program with kDropHookSwitch set to "1" in its environment;
+// otherwise the message is not even registered.
 inline constexpr wchar_t kHostWindowClass[] = L"QZ Mouse engine host";
 inline constexpr wchar_t kDropHookMessageName[] =
     L"QZ Mouse end-to-end test: drop the mouse hook behind the program's back 6c1f0e2b";
+inline constexpr wchar_t kDropHookSwitch[] = L"QZ_MOUSE_E2E_DROP_HOOK";
 
 class EngineHost final : private HookRepairer {
  public:
@@ -39,7 +43,8 @@ class EngineHost final : private HookRepairer {
 
   // On the window's thread: installs the hook and watches over it; a hook that the system
   // removes is installed again there (the raw-input side notices, and posts the request to the
-  // host's window, which lives on this thread).
+  // host's window, which lives on this thread). -1 when the hook could not be installed (the
+  // failure is traced; the buttons keep their system functions), else 0.
   int InstallHooks();
   // Any thread: the hook is removed for good (exit).
   void RemoveHooks();
@@ -61,7 +66,8 @@ class EngineHost final : private HookRepairer {
   }
 
   // Exit: hook removed, raw input stopped, every key and button the engine pressed released,
-  // workers joined. Safe to call twice.
+  // workers joined; waiting launches dropped, one in progress not waited for. Safe to call
+  // twice.
   void Stop();
 
   Engine& engine() { return engine_; }
@@ -80,7 +86,7 @@ class EngineHost final : private HookRepairer {
   const AssignmentSet& applied_;
   SendInputSink input_;
   SystemSleeper sleeper_;
-  ShellLauncher launcher_;
+  LaunchQueue launcher_{std::make_shared<ShellLauncher>()};  // launches off the button worker
   SystemWindows windows_;
   PostedUiRequests ui_;
   EventSignal button_signal_{kButtonEventName};
@@ -88,7 +94,7 @@ class EngineHost final : private HookRepairer {
   EventSignal switch_signal_{kSwitchEventName};
   Engine engine_;
   RawInputMonitor monitor_{engine_};
-  UINT drop_hook_message_ = 0;
+  UINT drop_hook_message_ = 0;  // 0: the test aid is off
   winfx::MessageOnlyWindow host_window_;
 };
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "winfx/handles.h"
+#include "winfx/trace.h"
 
 namespace qz::engine::win32 {
 namespace {
@@ -44,6 +45,10 @@ int InstallHooks(HWND window, const AssignmentSet& applied, HookWatch& watch) {
   g_watch.store(&watch, std::memory_order_release);
   g_wanted = true;
   g_mouse_hook.Reset(SetMouseHook());
+  if (!g_mouse_hook) {
+    winfx::TraceFailure(L"SetWindowsHookExW of the mouse hook", ::GetLastError());
+    return -1;
+  }
   return 0;
 }
 
@@ -57,7 +62,10 @@ bool ReinstallMouseHook() {
   std::lock_guard<std::mutex> lock(g_hook_mutex);
   if (!g_wanted) return false;
   HHOOK fresh = SetMouseHook();
-  if (fresh == nullptr) return false;
+  if (fresh == nullptr) {
+    winfx::TraceFailure(L"SetWindowsHookExW to install the mouse hook again", ::GetLastError());
+    return false;
+  }
   g_mouse_hook.Reset(fresh);  // removes the old one, if the system has not already
   return true;
 }

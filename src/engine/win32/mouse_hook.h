@@ -13,8 +13,8 @@ namespace qz::engine::win32 {
 // Installs the hook for all threads of the desktop, reading `applied` at every event and
 // deciding through `watch`. Runs on the calling thread, whose message loop must keep running.
 // `window` must name an existing window. Returns 1 when a journal hook was installed, which
-// this platform family never does, so 0; a failure is silent and leaves the buttons their
-// system functions. From here on the hook is wanted, until RemoveHooks.
+// this platform family never does, so 0; -1 when SetWindowsHookExW failed (traced; the buttons
+// keep their system functions). From here on the hook is wanted, until RemoveHooks.
 int InstallHooks(HWND window, const AssignmentSet& applied, HookWatch& watch);
 // Removes whatever is installed; the hook is no longer wanted. Safe to call twice, from any
 // thread.

@@ -1,11 +1,13 @@
 #include "engine/win32/system_seams.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstddef>
 
 #include "engine/raw_input.h"
 #include "engine/win_codes.h"
+#include "winfx/trace.h"
 
 namespace qz::engine::win32 {
 namespace {
@@ -102,7 +104,18 @@ void SendInputSink::Send(const InputRecord& record) {
 }
 
 void ShellLauncher::Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) {
+  // ShellExecuteW may hand the file to a shell extension, which needs a single-threaded
+  // apartment on the calling thread (the launch queue's).
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   ::ShellExecuteW(nullptr, verb, file, parameters, nullptr, SW_SHOWNORMAL);
+  if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+std::wstring ShellLauncher::SystemDirectory() {
+  wchar_t directory[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(directory, length);
 }
 
 WindowId SystemWindows::Foreground() {
@@ -188,8 +201,15 @@ void SystemWindows::ShowAsync(WindowId window, int show_command) {
   ::ShowWindowAsync(H(window), show_command);
 }
 
-EventSignal::EventSignal(const wchar_t* name)
-    : event_(::CreateEventW(nullptr, TRUE, FALSE, name)) {}
+EventSignal::EventSignal(const wchar_t* name) : event_(::CreateEventW(nullptr, TRUE, FALSE, name)) {
+  // The name can be taken by an object of another type (any process of the user can create
+  // one). No other process needs the engine's wake-ups, so an unnamed event serves as well.
+  if (!event_) {
+    winfx::TraceFailure(L"CreateEventW of a named wake-up", ::GetLastError());
+    event_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event_) winfx::TraceFailure(L"CreateEventW of an unnamed wake-up", ::GetLastError());
+  }
+}
 
 void EventSignal::Raise() {
   if (event_) ::SetEvent(event_.get());

@@ -20,9 +20,11 @@ class SendInputSink final : public InputSink {
   void Send(const InputRecord& record) override;
 };
 
+// Runs on the engine's launch queue, never on the button worker.
 class ShellLauncher final : public Launcher {
  public:
   void Start(const wchar_t* verb, const wchar_t* file, const wchar_t* parameters) override;
+  std::wstring SystemDirectory() override;
 };
 
 class SystemWindows final : public WindowQueries, public WindowRequests {

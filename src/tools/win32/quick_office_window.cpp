@@ -14,6 +14,15 @@ namespace qz::tools {
 namespace {
 
 constexpr UINT kShowRequest = WM_APP + 1;
+constexpr UINT_PTR kHoldTimer = 1;  // while the strip holds the pointer
+constexpr UINT kHoldCheckMs = 100;
+
+RECT ConfinementOf(HWND strip, Dpi dpi) {
+  RECT w{};
+  ::GetWindowRect(strip, &w);
+  const Rect confine = ConfinementRect({w.left, w.top, w.right, w.bottom}, dpi);
+  return RECT{confine.left, confine.top, confine.right, confine.bottom};
+}
 
 // The strip drawn for the display scale: the 100 % icon, or the PNG rendered for 150 % or
 // 200 % (the nearest one made; DrawIconEx reduces it to the scale's size where they differ).
@@ -69,11 +78,29 @@ void mangf::ShowQuickOffice() {
     return;
   }
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
-  RECT w{};
-  ::GetWindowRect(hwnd(), &w);
-  const Rect confine = ConfinementRect({w.left, w.top, w.right, w.bottom}, dpi_);
-  const RECT clip{confine.left, confine.top, confine.right, confine.bottom};
-  ::ClipCursor(&clip);
+  Confine();
+}
+
+void mangf::Confine() {
+  if (!::IsWindowVisible(hwnd()) || ::IsIconic(hwnd())) return;
+  const RECT clip = ConfinementOf(hwnd(), dpi_);
+  confined_ = ::ClipCursor(&clip) != FALSE;
+  if (confined_) ::SetTimer(hwnd(), kHoldTimer, kHoldCheckMs, nullptr);
+}
+
+void mangf::KeepConfined() {
+  if (!confined_ || ::GetForegroundWindow() != hwnd()) return;
+  const RECT want = ConfinementOf(hwnd(), dpi_);
+  RECT now{};
+  if (::GetClipCursor(&now) && ::EqualRect(&now, &want)) return;
+  ::ClipCursor(&want);
+}
+
+void mangf::Release() {
+  if (!confined_) return;
+  confined_ = false;
+  ::KillTimer(hwnd(), kHoldTimer);
+  ::ClipCursor(nullptr);
 }
 
 void mangf::RequestShowQuickOffice() {
@@ -82,7 +109,7 @@ void mangf::RequestShowQuickOffice() {
 
 void mangf::HideAndRelease() {
   ::ShowWindow(hwnd(), SW_HIDE);
-  ::ClipCursor(nullptr);
+  Release();
 }
 
 bool mangf::PreTranslateMessage(MSG* msg) {
@@ -116,6 +143,24 @@ bool mangf::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       HideAndRelease();
       *result = 0;
       return true;
+    case WM_TIMER:
+      if (wp != kHoldTimer) return false;
+      KeepConfined();
+      *result = 0;
+      return true;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) == WA_INACTIVE) {
+        Release();
+      } else {
+        Confine();
+      }
+      return Dialog::OnMessage(msg, wp, lp, result);
+    case WM_WINDOWPOSCHANGED:
+      if (!::IsWindowVisible(hwnd()) || ::IsIconic(hwnd())) Release();
+      return Dialog::OnMessage(msg, wp, lp, result);
+    case WM_DESTROY:
+      Release();
+      return Dialog::OnMessage(msg, wp, lp, result);
     default:
       return Dialog::OnMessage(msg, wp, lp, result);
   }

@@ -38,6 +38,15 @@ class mangf : public winfx::Dialog {
 
  private:
   void HideAndRelease();
+  // Holds the pointer in the shown strip. Also on each activation, and while the strip is in
+  // front it keeps checking: the system drops the confinement when the foreground moves (under
+  // Wine, to any other thread, also after the strip's own activation; on Windows, at a desktop
+  // switch).
+  void Confine();
+  void KeepConfined();
+  // Frees the pointer if the strip holds it: on every hide, deactivation and destroy, so that
+  // no confinement outlives the strip on the screen (exit, Win+M, the owner minimised).
+  void Release();
   void OnPaint();
   void OnLeftButtonDown();
 
@@ -48,6 +57,7 @@ class mangf : public winfx::Dialog {
   winfx::UniqueBitmap canvas_;
   winfx::UniqueBitmap highlight_canvas_;
   Dpi dpi_;
+  bool confined_ = false;  // the strip set the pointer's confinement
 };
 
 }  // namespace qz::tools

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "engine/commands.h"
+#include "engine/win32/system_seams.h"
 #include "settings/store.h"
 #include "settings/win32/registry_key.h"
 #include "ui/controls.h"
 #include "winfx/dpi.h"
 #include "winfx/gdi.h"
+#include "winfx/trace.h"
 
 namespace qz::ui::win32 {
 namespace {
@@ -296,10 +299,10 @@ std::optional<WindowAction> PropertyView::OnCommand(int id, int code) {
       case control::kScrollPageMode:
         model_.OnScrollPageMode();
         break;
-      case control::kMouseControlPanel:
-        ::ShellExecuteW(nullptr, nullptr, kMouseControlPanelProgram, kMouseControlPanelParameters,
-                        nullptr, SW_SHOWNORMAL);
-        break;
+      case control::kMouseControlPanel: {
+        engine::win32::ShellLauncher launcher;
+        OpenMouseControlPanel(launcher);
+      } break;
       case kHookButton:
         ::SetCapture(dialog_);
         break;
@@ -368,9 +371,11 @@ void PropertyView::SetWheelScrollLines(std::uint32_t lines) {
                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 
-void PropertyView::SaveAssignments(const AssignmentSet& applied) {
+bool PropertyView::SaveAssignments(const AssignmentSet& applied) {
   RegistrySettingsKey key;
-  SaveSettings(key, applied);
+  if (SaveSettings(key, applied)) return true;
+  winfx::TraceFailure(L"saving the settings", ::GetLastError());
+  return false;
 }
 
 int PropertyView::FocusedControl() const {

@@ -46,7 +46,7 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
  private:
   // PropertySettingsPort
   void SetWheelScrollLines(std::uint32_t lines) override;
-  void SaveAssignments(const AssignmentSet& applied) override;
+  bool SaveAssignments(const AssignmentSet& applied) override;
   // PropertyWindowPort
   int FocusedControl() const override;
   void InvalidateArea(const Rect& area) override;

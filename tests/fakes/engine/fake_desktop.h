@@ -97,6 +97,8 @@ class RecordingLauncher final : public Launcher {
     std::lock_guard<std::mutex> lock(mutex_);
     starts_.push_back({verb ? verb : L"", file ? file : L"", parameters ? parameters : L""});
   }
+  std::wstring SystemDirectory() override { return system_directory; }
+  std::wstring system_directory = L"C:\\Windows\\system32";
   std::vector<Launch> Starts() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return starts_;

@@ -8,8 +8,9 @@ void FakePropertySettings::SetWheelScrollLines(std::uint32_t lines) {
   calls.push_back({Call::kSetWheelScrollLines, lines, {}});
 }
 
-void FakePropertySettings::SaveAssignments(const AssignmentSet& applied) {
+bool FakePropertySettings::SaveAssignments(const AssignmentSet& applied) {
   calls.push_back({Call::kSaveAssignments, 0, applied.Snapshot()});
+  return !save_fails;
 }
 
 int FakePropertySettings::SaveCount() const {

@@ -21,10 +21,11 @@ class FakePropertySettings : public PropertySettingsPort {
   };
 
   void SetWheelScrollLines(std::uint32_t lines) override;
-  void SaveAssignments(const AssignmentSet& applied) override;
+  bool SaveAssignments(const AssignmentSet& applied) override;
 
   int SaveCount() const;
   std::vector<Call> calls;
+  bool save_fails = false;  // the store cannot be written
 };
 
 class FakePropertyWindow : public PropertyWindowPort {

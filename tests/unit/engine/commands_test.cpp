@@ -38,14 +38,14 @@ TEST_F(CommandsTest, LaunchersStartTheirFilesWithTheirVerbsAndParameters) {
   const Row rows[] = {
       {20, {L"", L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", L""}, {}},
       {21, {L"", L"::{450D8FBA-AD25-11D0-98A8-0800361B1103}", L""}, {}},
-      {22, {L"", L"RUNDLL32.EXE", L"  SHELL32.dll,Control_RunDLL"}, {}},
-      {23, {L"", L"calc.exe", L""}, {}},
+      {22, {L"", L"C:\\Windows\\system32\\RUNDLL32.EXE", L"  SHELL32.dll,Control_RunDLL"}, {}},
+      {23, {L"", L"C:\\Windows\\system32\\calc.exe", L""}, {}},
       {24, {L"", L"wmplayer.exe", L""}, {}},
-      {25, {L"", L"notepad.exe", L""}, {}},
-      {26, {L"", L"mspaint.exe", L""}, {}},
+      {25, {L"", L"C:\\Windows\\system32\\notepad.exe", L""}, {}},
+      {26, {L"", L"C:\\Windows\\system32\\mspaint.exe", L""}, {}},
       {27, {L"open", L"http://", L""}, {}},
       {28, {L"open", L"mailto:", L""}, {}},
-      {36, {L"", L"cmd.exe", L""}, {}},
+      {36, {L"", L"C:\\Windows\\system32\\cmd.exe", L""}, {}},
       {70, {L"", L"WINWORD.exe", L""}, {"hide property window"}},
       {71, {L"", L"EXCEL.exe", L""}, {"hide property window"}},
       {72, {L"", L"MSACCESS.exe", L""}, {"hide property window"}},
@@ -114,12 +114,24 @@ TEST_F(CommandsTest, CodesWithoutAnActionDoNothing) {
   EXPECT_TRUE(sink.Records().empty());
 }
 
+// The system's programs are started by their full path: a bare name would be looked for in the
+// current directory first, where anything could be planted. Without the system directory,
+// nothing starts.
+TEST_F(CommandsTest, SystemProgramsNeverStartByABareName) {
+  fakes::RecordingLauncher unknown;
+  unknown.system_directory.clear();
+  CommandPerformer performer{unknown, desktop, desktop, ui, switcher};
+  for (ActionCode code : {22, 23, 25, 26, 36}) performer.Perform(code);
+  OpenMouseControlPanel(unknown);
+  EXPECT_EQ(unknown.Starts(), std::vector<Launch>{});
+}
+
 TEST(MouseControlPanel, OpensTheMouseApplet) {
   fakes::RecordingLauncher launcher;
   OpenMouseControlPanel(launcher);
-  EXPECT_EQ(
-      launcher.Starts(),
-      (std::vector<Launch>{{L"", L"RUNDLL32.EXE", L"  SHELL32.dll,Control_RunDLL main.cpl @0,0"}}));
+  EXPECT_EQ(launcher.Starts(),
+            (std::vector<Launch>{{L"", L"C:\\Windows\\system32\\RUNDLL32.EXE",
+                                  L"  SHELL32.dll,Control_RunDLL main.cpl @0,0"}}));
 }
 
 }  // namespace

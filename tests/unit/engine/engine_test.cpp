@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "engine/launch_queue.h"
 #include "engine/win_codes.h"
 #include "fakes/engine/fake_desktop.h"
 #include "fakes/engine/fake_sleeper.h"
@@ -191,6 +198,91 @@ TEST_F(EngineTest, StopReleasesEverythingHeld) {
   EXPECT_EQ(balance.held, std::vector<std::string>{});
   EXPECT_EQ(balance.presses["key vk=0 scan=38"], 1);  // one switching, its Alt released
   engine.Stop();                                      // twice is harmless
+}
+
+// A wake-up that cannot wait (its event could not be created) ends the button worker at once:
+// from then on nothing performs a remapped button, so the hook must let its presses pass.
+TEST_F(EngineTest, TheHookSwallowsNoPressOnceNothingPerformsIt) {
+  class BrokenSignal final : public Signal {
+   public:
+    void Raise() override {}
+    bool Wait() override { return false; }
+    void Close() override {}
+  } broken;
+  Engine engine(applied, Seams(), {broken, tilt, window_switch});
+  const auto decide = [&](std::uint32_t message) {
+    return engine.hook_watch().Decide(kHcAction, message, 0, 0, applied);
+  };
+  EXPECT_TRUE(decide(kWmLButtonDown));  // remapped, and the worker is yet to start
+  EXPECT_TRUE(decide(kWmLButtonUp));
+  engine.StartButtonWorker();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool passed = false;
+  while (!passed && std::chrono::steady_clock::now() < until) {
+    passed = !decide(kWmLButtonDown);
+    decide(kWmLButtonUp);
+    if (!passed) std::this_thread::yield();
+  }
+  EXPECT_TRUE(passed);
+  // The raw-input side does not take the presses let pass for a lost hook.
+  for (int i = 0; i < 3; ++i) engine.hook_watch().OnRawRelease(kLeftButton);
+  EXPECT_EQ(engine.hook_watch().Losses(), 0u);
+}
+
+// A launch that takes long (the shell resolving a file) holds up neither the other buttons nor
+// the exit, with the engine's launches queued as the program queues them.
+TEST_F(EngineTest, ASlowLaunchHoldsUpNeitherTheOtherButtonsNorTheExit) {
+  class SlowLauncher final : public Launcher {
+   public:
+    void Start(const wchar_t*, const wchar_t* file, const wchar_t*) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      started.push_back(file);
+      cv.notify_all();
+      cv.wait(lock, [&] { return released; });
+    }
+    std::wstring SystemDirectory() override { return L"C:\\Windows\\system32"; }
+    void Release() {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+      cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::wstring> started;
+    bool released = false;
+  };
+  auto slow = std::make_shared<SlowLauncher>();
+  LaunchQueue launches(slow);
+  applied.StoreEntry(kButton4, {action::kCalculator, {}});
+  Engine engine(applied, {sink, sleeper, launches, desktop, desktop, ui}, Signals());
+  engine.StartButtonWorker();
+  engine.intake().OnMouse({kRiMouseButton4Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Up, 0, 0});
+  {
+    std::unique_lock<std::mutex> lock(slow->mutex);
+    ASSERT_TRUE(
+        slow->cv.wait_for(lock, std::chrono::seconds(10), [&] { return !slow->started.empty(); }));
+  }
+  // While the launch runs, Button 5th still clicks, and a second launch waits its turn.
+  engine.intake().OnMouse({kRiMouseButton5Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton5Up, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Down, 0, 0});
+  engine.intake().OnMouse({kRiMouseButton4Up, 0, 0});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sink.Check().presses["mouse left0"] == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(sink.Check().presses["mouse left0"], 1);
+  // The exit waits for neither; the launch that waited is dropped.
+  auto stop = std::async(std::launch::async, [&] {
+    engine.Stop();
+    launches.Stop();
+  });
+  EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  slow->Release();
+  stop.wait();
+  std::lock_guard<std::mutex> lock(slow->mutex);
+  EXPECT_EQ(slow->started, std::vector<std::wstring>{L"C:\\Windows\\system32\\calc.exe"});
 }
 
 }  // namespace

@@ -209,6 +209,24 @@ TEST_F(PropertyModelTest, PageDownToPageUpEnablesApplyAndOkSavesIt) {
   EXPECT_EQ(settings.calls[0].saved[kButton4], EntryAssignment(kPageUpItem));
 }
 
+// A save that fails (the store cannot be written) leaves the window open with the edits, and
+// Apply enabled to try again; the next save that works ends it as usual.
+TEST_F(PropertyModelTest, AFailedSaveKeepsTheWindowOpenWithTheEdits) {
+  Start();
+  Choose(kButton4, kPageUpItem);
+  settings.save_fails = true;
+  EXPECT_EQ(model.OnOK(), WindowAction::kStay);
+  EXPECT_TRUE(Enabled(control::kApply));
+  EXPECT_EQ(Selection(kButton4), kPageUpItem);
+  EXPECT_FALSE(model.OnApply());
+  EXPECT_TRUE(Enabled(control::kApply));
+  settings.save_fails = false;
+  EXPECT_EQ(model.OnOK(), WindowAction::kHide);
+  EXPECT_FALSE(Enabled(control::kApply));
+  EXPECT_EQ(settings.SaveCount(), 3);
+  EXPECT_EQ(settings.calls.back().saved[kButton4], EntryAssignment(kPageUpItem));
+}
+
 TEST_F(PropertyModelTest, OkWithoutEditsSavesNothingButApplyAlwaysSaves) {
   Start();
   EXPECT_EQ(model.OnOK(), WindowAction::kHide);
