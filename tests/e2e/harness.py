@@ -744,7 +744,7 @@ class WineSession:
     def start(self, exe: str, *args: str, extra_env: Optional[dict] = None) -> Program:
         """Starts a Windows program (host path) inside the virtual desktop, not waiting for it;
         `extra_env` adds to (or overrides) the session's environment for this program only."""
-        return self.start_raw(["wine", exe, *args], os.path.basename(exe), extra_env)
+        return self.start_raw(["wine", exe, *args], os.path.basename(exe), extra_env=extra_env)
 
     def run(self, exe: str, *args: str, timeout: float = WINE_COMMAND) -> int:
         """Runs a Windows program inside the virtual desktop to its end; returns its exit code."""
