@@ -18,7 +18,6 @@ from remapped import (CTRL_C, KEY_COMBO, KEYS, MOUSE_BUTTONS, SHIFT, VK_C,  # no
                       VK_CONTROL, VK_SHIFT, X_BUTTON_4TH)
 
 BUTTON_6TH = 0x20
-APPLY_CONTROL, OK_CONTROL, BUTTON_4TH_LIST = 1001, 1002, 1008
 VK_A, SCAN_A = 0x41, 0x1E
 SCAN_LEFT_CTRL, SCAN_C = 0x1D, 0x2E
 
@@ -129,9 +128,7 @@ class ButtonSixth(unittest.TestCase):
                 self.assertEqual(remapped.alternation(got, vk), ["KEYDOWN", "KEYUP"])
         self.assertEqual([r for r in got if r.event in MOUSE_BUTTONS], [])
 
-    def test_held_button_6th_is_released_when_apply_changes_the_assignments(self):
-        # Button 6th has no list of its own in the window (its combo box is hidden): Apply
-        # stores every slot again, Button 6th's with the rest, while Button 6th holds Shift.
+    def test_held_button_6th_ends_what_its_press_started_after_apply_changes_it(self):
         session.reg_delete(qz.SETTINGS_KEY)
         code, mod, skey = (KEY_COMBO, *SHIFT)
         for name, value in (("B6", code), ("B6_mod", mod), ("B6_skey", skey)):
@@ -141,18 +138,25 @@ class ButtonSixth(unittest.TestCase):
         qz.wait_window_shown(session)
         self.press()
         self.wait_shift(True)
-        # Another function for Button 4th, picked from its list with the keyboard, and Apply.
-        session.click(*qz.center(qz.controls(session)[BUTTON_4TH_LIST]["rect"]))
-        session.key("Home")
-        session.key("Return")
-        poll(lambda: qz.controls(session)[APPLY_CONTROL]["enabled"] == "1", harness.WINDOW,
-             "Apply enabled")
-        session.click(*qz.center(qz.controls(session)[APPLY_CONTROL]["rect"]))
-        self.wait_shift(False)  # what the press started is released by the change
-        session.click(*qz.center(qz.controls(session)[OK_CONTROL]["rect"]))
+        # Button 6th's list is kept hidden in the window: its first entry ("No function") is
+        # chosen as the list tells the window of a choice, and Apply stores it while Button 6th
+        # holds Shift.
+        (chosen,) = qz.probe(session, "select", qz.TITLE, str(qz.IDS["IDC_COMBO_B6"]), "0")
+        self.assertEqual(chosen["done"], "1")
+        poll(lambda: qz.controls(session)[qz.IDS["IDC_APPLY"]]["enabled"] == "1",
+             harness.WINDOW, "Apply enabled")
+        session.click(*qz.center(qz.controls(session)[qz.IDS["IDC_APPLY"]]["rect"]))
+        poll(lambda: session.reg_query(qz.SETTINGS_KEY)["B6"] != ("REG_DWORD", code),
+             harness.WINDOW, "Apply to store another function for Button 6th")
+        session.click(*qz.center(qz.controls(session)[qz.IDS["IDC_OK"]]["rect"]))
         qz.wait_window_hidden(session)
-        self.press(0)
+        # The release ends what the press started: Shift goes up in the window in front, though
+        # Button 6th now has no function. (Wine takes the key state from X on X input, so only
+        # the target's messages tell what the program sent.)
         remapped.focus(session, target)
+        since = target.log.mark()
+        self.press(0)
+        target.log.wait_for("KEYUP", since, vk=VK_SHIFT)
         remapped.tilt_step(session, target)  # raw input has handled the release
         self.assertFalse(self.shift_down())
 

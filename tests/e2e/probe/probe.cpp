@@ -249,6 +249,23 @@ int Send(const wchar_t* title, UINT message, WPARAM wparam) {
   return sent ? 0 : 1;
 }
 
+// Chooses entry `index` of the drop-down list `id` of the dialog titled `title` and tells the
+// dialog as the list tells it of a user's choice; works for a list the window keeps hidden too.
+int Select(const wchar_t* title, int id, int index) {
+  HWND w = ::FindWindowW(nullptr, title);
+  HWND list = w != nullptr ? ::GetDlgItem(w, id) : nullptr;
+  DWORD_PTR result = 0;
+  const BOOL done =
+      list != nullptr &&
+      ::SendMessageTimeoutW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_NORMAL, 20000,
+                            &result) != 0 &&
+      static_cast<LRESULT>(result) == index &&
+      ::SendMessageTimeoutW(w, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(list), SMTO_NORMAL, 20000, &result) != 0;
+  std::printf("select\tdone=%d\n", done ? 1 : 0);
+  return done ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -275,6 +292,9 @@ int wmain(int argc, wchar_t** argv) {
   } else if (argc >= 5 && std::wstring(argv[1]) == L"send") {
     rc = Send(argv[2], static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0)),
               static_cast<WPARAM>(std::wcstoul(argv[4], nullptr, 0)));
+  } else if (argc >= 5 && std::wstring(argv[1]) == L"select") {
+    rc = Select(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 0)),
+                static_cast<int>(std::wcstol(argv[4], nullptr, 0)));
   } else if (argc >= 3 && std::wstring(argv[1]) == L"msgtext") {
     HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
     std::printf("msgtext\tfound=%d\ttext=%s\n", w != nullptr ? 1 : 0, Utf8(WindowText(w)).c_str());
@@ -291,7 +311,8 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
-                 "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM | activate TITLE "
+                 "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM | select TITLE ID INDEX "
+                 "| activate TITLE "
                  "| msgtext CLASS\n");
   }
   std::fflush(stdout);
