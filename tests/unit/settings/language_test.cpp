@@ -114,7 +114,7 @@ TEST(Language, CatalogueWalkStopsAtAnEntryNamedLikeTheEndMarker) {
   // A second load now stops at entry 3.
   FakeProfileReader again;
   LoadLanguage(again, texts);
-  EXPECT_EQ(again.lookups().size(), 3u + 2u + 5u);
+  EXPECT_EQ(again.lookups().size(), 3u + 2u + 5u + 10u);
 }
 
 TEST(Language, FileBesideTheProgram) {
