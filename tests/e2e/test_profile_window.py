@@ -45,6 +45,16 @@ class ProfileWindow(window_tests.PropertyWindow):
         values = self.s.reg_query(APPS_KEY + "\\" + name)
         return None if values is None else {n: v for n, (_, v) in values.items()}
 
+    def open_add_dialog(self) -> dict[str, str]:
+        """Chooses "Add program…" (the profile list goes back to the profile shown before) and
+        waits for the dialog."""
+        self.click_control(APPLICATION)
+        entry = poll(lambda: next((r for r in self.drop_list()
+                                   if r["kind"] == "item" and r["text"] == ADD_ENTRY), None),
+                     harness.WINDOW, "the Add program entry")
+        self.s.click(*qz.center(entry["rect"]))
+        return self.add_dialog()
+
     def add_dialog(self) -> dict[str, str]:
         return poll(lambda: next((r for r in qz.probe(self.s, "windows")
                                   if r["exe"] == qz.EXE and r["text"] == ADD_TITLE and
@@ -75,8 +85,7 @@ class ProfileWindow(window_tests.PropertyWindow):
 
         # "Add program…" opens the dialog; the open windows' list has the test window, which the
         # first letter of its file name picks, and Enter adds it.
-        self.choose(APPLICATION, ADD_ENTRY)
-        self.add_dialog()
+        self.open_add_dialog()
         qz.Screen(self.s, "profile-add-program.png")
         self.s.key("n")
         self.s.key("Return")
@@ -149,8 +158,7 @@ class ProfileWindow(window_tests.PropertyWindow):
              harness.WINDOW, "the confirmation")
         self.s.key("Return")
         self.wait_controls(lambda c: c[APPLICATION]["count"] == "2", "editor.exe removed")
-        self.choose(APPLICATION, ADD_ENTRY)
-        self.add_dialog()
+        self.open_add_dialog()
         self.s.key("Tab")  # from the open windows' list to the file name
         self.s.type_text("C:\\Tools\\Calc.EXE")
         self.s.key("Return")

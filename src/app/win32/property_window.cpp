@@ -102,8 +102,10 @@ void CVelkor_TiltDlg::RequestExit() {
 
 void CVelkor_TiltDlg::OnCancel() {
   if (!Flags().exit_requested.load()) return;
-  // An exit request can arrive while the tray menu is open: its loop must end too.
+  // An exit request can arrive while the tray menu or a dialog of the window is open: their
+  // loops must end too.
   ::EndMenu();
+  winfx::EndOwnedDialogs(hwnd());
   EndDialog(IDCANCEL);
 }
 
