@@ -573,11 +573,11 @@ TEST_F(ProfileEditingTest, AddingAProgramByName) {
     int chosen_item;  // in the profile list afterwards
     std::size_t programs;
   };
+  // NOTEPAD.EXE and Calc.exe: the existing profiles, whatever the case.
   const Case cases[] = {
-      {L"winword.exe", true, 3, 3}, {L"NOTEPAD.EXE", true, 1, 2},  // the existing profile, whatever
-                                                                   // the case
-      {L"Calc.exe", true, 2, 2},    {L"", false, 0, 2},           {L"a\\b.exe", false, 0, 2},
-      {L"..", false, 0, 2},         {L"bad?.exe", false, 0, 2},
+      {L"winword.exe", true, 3, 3}, {L"NOTEPAD.EXE", true, 1, 2}, {L"Calc.exe", true, 2, 2},
+      {L"", false, 0, 2},           {L"a\\b.exe", false, 0, 2},   {L"..", false, 0, 2},
+      {L"bad?.exe", false, 0, 2},
   };
   for (const Case& c : cases) {
     StartWithProfiles();
