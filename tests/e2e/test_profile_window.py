@@ -66,8 +66,12 @@ class ProfileWindow(window_tests.PropertyWindow):
                           if r["exe"] == qz.EXE and r["text"] == ADD_TITLE and r["visible"] == "1"],
              harness.WINDOW, "the Add program dialog to close")
 
-    def application(self) -> dict[str, str]:
-        return qz.controls(self.s)[APPLICATION]
+    def wait_confirmation(self) -> None:
+        """Waits for Remove's question: a message box titled like the window."""
+        poll(lambda: [r for r in qz.probe(self.s, "windows") if r["exe"] == qz.EXE and
+                      r["class"] == "#32770" and r["text"] == qz.TITLE and r["visible"] == "1"
+                      and r["rect"] != qz.window(self.s)["rect"]],
+             harness.WINDOW, "the confirmation")
 
     def profile_in_force(self):
         for r in qz.probe(self.s, "msgtext", IN_FORCE_WINDOW_CLASS):
@@ -121,10 +125,7 @@ class ProfileWindow(window_tests.PropertyWindow):
 
         # Remove asks first; Yes (the default button) removes it, and OK deletes the key.
         self.click_control(REMOVE)
-        poll(lambda: [r for r in qz.probe(self.s, "windows") if r["exe"] == qz.EXE and
-                      r["class"] == "#32770" and r["text"] == qz.TITLE and r["visible"] == "1"
-                      and r["rect"] != qz.window(self.s)["rect"]],
-             harness.WINDOW, "the confirmation")
+        self.wait_confirmation()
         qz.Screen(self.s, "profile-remove-confirmation.png")
         self.s.key("Return")
         c = self.wait_controls(lambda c: c[APPLICATION]["seltext"] == ALL_APPS and
@@ -152,10 +153,7 @@ class ProfileWindow(window_tests.PropertyWindow):
         self.choose(BUTTON4, AS_FOR_ALL)
         self.choose(BUTTON5, "Ctrl-A")
         self.click_control(REMOVE)
-        poll(lambda: [r for r in qz.probe(self.s, "windows") if r["exe"] == qz.EXE and
-                      r["class"] == "#32770" and r["text"] == qz.TITLE and r["visible"] == "1"
-                      and r["rect"] != qz.window(self.s)["rect"]],
-             harness.WINDOW, "the confirmation")
+        self.wait_confirmation()
         self.s.key("Return")
         self.wait_controls(lambda c: c[APPLICATION]["count"] == "2", "editor.exe removed")
         self.open_add_dialog()
@@ -177,6 +175,23 @@ class ProfileWindow(window_tests.PropertyWindow):
         self.choose(APPLICATION, "editor.exe")
         c = qz.controls(self.s)
         self.assertEqual((c[BUTTON4]["seltext"], c[BUTTON5]["seltext"]), ("Ctrl-C", AS_FOR_ALL))
+
+    def test_exit_ends_the_open_dialog_and_confirmation(self):
+        # "/close" while the Add program dialog, then while Remove's question, is open.
+        for step in ("dialog", "confirmation"):
+            with self.subTest(step=step):
+                self.open_window()
+                self.open_add_dialog()
+                if step == "confirmation":
+                    self.s.key("Tab")
+                    self.s.type_text("word.exe")
+                    self.s.key("Return")
+                    self.wait_add_dialog_closed()
+                    self.wait_controls(lambda c: c[REMOVE]["enabled"] == "1", "word.exe chosen")
+                    self.click_control(REMOVE)
+                    self.wait_confirmation()
+                qz.close_running(self.s, self.exe)
+                self.assertIsNone(self.program_values("word.exe"), "nothing was applied")
 
 
 def load_tests(loader, tests, pattern):  # noqa: ARG001
