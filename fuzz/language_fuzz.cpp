@@ -35,9 +35,9 @@ std::wstring ConsumeWide(FuzzedDataProvider& in, std::size_t max_length) {
 }
 
 std::wstring ConsumeKey(FuzzedDataProvider& in) {
-  static const wchar_t* const kStems[] = {L"func_str", L"tray_str", L"bt_str"};
-  const std::uint8_t kind = in.ConsumeIntegralInRange<std::uint8_t>(0, 3);
-  if (kind == 3) return ConsumeWide(in, 12);
+  static const wchar_t* const kStems[] = {L"func_str", L"tray_str", L"bt_str", L"pf_str"};
+  const std::uint8_t kind = in.ConsumeIntegralInRange<std::uint8_t>(0, 4);
+  if (kind == 4) return ConsumeWide(in, 12);
   return kStems[kind] + std::to_wstring(in.ConsumeIntegralInRange<int>(-1, 99));
 }
 
@@ -79,6 +79,7 @@ std::vector<std::wstring> KeysAsked(int stop) {
   for (int n = 0; n < stop; ++n) keys.push_back(L"func_str" + std::to_wstring(n));
   for (int n = 0; n < qz::kTrayLabelCount; ++n) keys.push_back(L"tray_str" + std::to_wstring(n));
   for (int n = 0; n < qz::kUiLabelCount; ++n) keys.push_back(L"bt_str" + std::to_wstring(n));
+  for (int n = 0; n < qz::kProfileLabelCount; ++n) keys.push_back(L"pf_str" + std::to_wstring(n));
   return keys;
 }
 
@@ -165,6 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QZ_FUZZ_CHECK(
         texts.ui_labels[i] == Loaded(file, L"bt_str" + std::to_wstring(n), before.ui_labels[i]),
         "a user-interface label is replaced by its key, cut to 999");
+  }
+  for (int n = 0; n < qz::kProfileLabelCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(n);
+    QZ_FUZZ_CHECK(texts.profile_labels[i] ==
+                      Loaded(file, L"pf_str" + std::to_wstring(n), before.profile_labels[i]),
+                  "a profile text is replaced by its key, cut to 999");
   }
 
   // The window gets the loaded texts under its fixed ids.

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   Collect(loaded.catalogue_names, defaults.catalogue_names, texts);
   Collect(loaded.tray_labels, defaults.tray_labels, texts);
   Collect(loaded.ui_labels, defaults.ui_labels, texts);
+  Collect(loaded.profile_labels, defaults.profile_labels, texts);
 
   if (keys.empty() || recorder.section_mismatch()) {
     std::cerr << "language_sample: the loader read no keys, or read outside its section\n";

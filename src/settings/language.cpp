@@ -34,6 +34,9 @@ void LoadLanguage(ProfileReader& reader, TextTables& texts) {
   for (int n = 0; n < kUiLabelCount; ++n) {
     Replace(reader, NumberedKey(L"bt_str", n), texts.ui_labels[n]);
   }
+  for (int n = 0; n < kProfileLabelCount; ++n) {
+    Replace(reader, NumberedKey(L"pf_str", n), texts.profile_labels[n]);
+  }
 }
 
 std::wstring ProgramDirectory(std::wstring_view program_path) {

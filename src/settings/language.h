@@ -34,8 +34,9 @@ inline constexpr std::size_t kMaxProgramPath = 510;
 // Replaces texts in `texts` from the reader, in this order: catalogue names "func_str0" up to
 // "func_str74" (the walk stops early at an entry whose current name is the end marker
 // "qzend"), tray labels "tray_str0" and "tray_str1", user-interface labels "bt_str0" to
-// "bt_str4". A result equal to the sentinel keeps the text; any other result, the empty
-// text included, replaces it, cut to kMaxLanguageText characters. No other key is read.
+// "bt_str4", the texts of the programs' profiles "pf_str0" to "pf_str9". A result equal to the
+// sentinel keeps the text; any other result, the empty text included, replaces it, cut to
+// kMaxLanguageText characters. No other key is read.
 void LoadLanguage(ProfileReader& reader, TextTables& texts);
 
 // The program's directory: the first kMaxProgramPath characters of `program_path`, cut before

@@ -26,11 +26,13 @@ inline constexpr int kRightCombo = IDC_COMBO_RB;
 inline constexpr int kWheelCombo = IDC_COMBO_MB;
 inline constexpr int kButton4Combo = IDC_COMBO_B4;
 inline constexpr int kButton5Combo = IDC_COMBO_B5;
-inline constexpr int kButton6Combo = IDC_COMBO_B6;  // hidden
+inline constexpr int kButton6Combo = IDC_COMBO_B6;         // hidden
+inline constexpr int kApplicationCombo = IDC_APPLICATION;  // the profile being edited
+inline constexpr int kRemoveProgram = IDC_REMOVE_PROGRAM;  // removes the chosen program's profile
 }  // namespace control
 
 // Every control the model keeps a state of.
-inline constexpr std::array<int, 14> kModelControls = {control::kApply,
+inline constexpr std::array<int, 16> kModelControls = {control::kApply,
                                                        control::kOk,
                                                        control::kCancel,
                                                        control::kRestoreDefaults,
@@ -43,15 +45,17 @@ inline constexpr std::array<int, 14> kModelControls = {control::kApply,
                                                        control::kWheelCombo,
                                                        control::kButton4Combo,
                                                        control::kButton5Combo,
-                                                       control::kButton6Combo};
+                                                       control::kButton6Combo,
+                                                       control::kApplicationCombo,
+                                                       control::kRemoveProgram};
 
 namespace checks {
-constexpr bool Contains(const std::array<int, 14>& ids, int id) {
+constexpr bool Contains(const std::array<int, kModelControls.size()>& ids, int id) {
   for (int i : ids)
     if (i == id) return true;
   return false;
 }
-constexpr bool Distinct(const std::array<int, 14>& ids) {
+constexpr bool Distinct(const std::array<int, kModelControls.size()>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i)
     for (std::size_t j = i + 1; j < ids.size(); ++j)
       if (ids[i] == ids[j]) return false;

@@ -17,6 +17,14 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
   for (int row = 0; row < static_cast<int>(out.combos.size()); ++row)
     out.combos[row] = Rect::FromXYWH(combo_x, 30 + 50 * row, combo_width, out.row_height);
 
+  // The profile row, in the band above the first list, clear of the discs and the picture.
+  out.application_label = Rect{in.image_width + kProfileRowGap, kProfileRowTop,
+                               combo_x - kProfileRowGap, kProfileRowTop + out.row_height};
+  out.remove_program = Rect::FromXYWH(combo_x + combo_width - kRemoveProgramWidth, kProfileRowTop,
+                                      kRemoveProgramWidth, out.row_height);
+  out.application = Rect{combo_x, kProfileRowTop, out.remove_program.left - kProfileRowGap,
+                         kProfileRowTop + out.row_height};
+
   const int restore_x = combo_x + (combo_width - in.restore_defaults.Width() - 1) / 2;
   out.restore_defaults = in.restore_defaults.MovedTo(restore_x, 290);
 

@@ -15,6 +15,9 @@
 namespace qz::ui {
 
 inline constexpr int kWindowWidthSpan = 720;  // right - left of the remembered rectangle
+inline constexpr int kProfileRowTop = 2;      // the profile row, above the first slot list
+inline constexpr int kRemoveProgramWidth = 80;
+inline constexpr int kProfileRowGap = 8;  // between the label, the list and the Remove button
 
 struct LayoutInput {
   Rect window;  // the window's rectangle on the screen, as the template made it
@@ -45,6 +48,11 @@ struct LayoutResult {
   Rect cancel;
   Rect apply;
   Rect mouse_control_panel;
+  // The profile row above the slot lists: the label "Application", the profile list (its
+  // left edge and the Remove button's right edge in line with the slot lists).
+  Rect application_label;
+  Rect application;
+  Rect remove_program;
   Size window_size;  // the window's final size; its position stays
   Rect remembered;   // screen rectangle: right = left + 720, bottom raised by shift_y
 
@@ -52,7 +60,8 @@ struct LayoutResult {
   template <class F>
   void ForEachRect(F&& f) {
     for (Rect& r : combos) f(r);
-    for (Rect* r : {&restore_defaults, &ok, &cancel, &apply, &mouse_control_panel, &remembered})
+    for (Rect* r : {&restore_defaults, &ok, &cancel, &apply, &mouse_control_panel,
+                    &application_label, &application, &remove_program, &remembered})
       f(*r);
   }
 };

@@ -1,6 +1,7 @@
 #include "ui/property_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "settings/catalogue.h"
 #include "settings/catalogue_match.h"
@@ -28,7 +29,118 @@ PropertyModel::PropertyModel(AssignmentSet& applied, PropertySettingsPort& setti
   // As the template starts them.
   apply_.enabled = false;
   restore_.enabled = false;
+  remove_.enabled = false;
   SlotList(kLeftButton).enabled = false;
+  for (int i = 0; i < kProfileLabelCount; ++i) profile_texts_[i] = kDefaultProfileLabels[i];
+  FillApplicationList();
+}
+
+void PropertyModel::SetProfileTexts(const std::array<std::wstring, kProfileLabelCount>& texts) {
+  profile_texts_ = texts;
+  FillApplicationList();
+  Choose(chosen_);
+}
+
+void PropertyModel::AdoptPrograms(std::vector<ProgramProfile> programs) {
+  applied_programs_ = std::move(programs);
+  programs_ = applied_programs_;
+  Choose(-1);
+  FillApplicationList();
+  UpdateControls();
+}
+
+void PropertyModel::FillApplicationList() {
+  application_.items.assign(1, profile_texts_[profile_text::kAllApplications]);
+  application_.item_data.assign(1, kAllApplicationsItem);
+  for (std::size_t i = 0; i < programs_.size(); ++i) {
+    application_.items.push_back(programs_[i].name);
+    application_.item_data.push_back(static_cast<std::int32_t>(i));
+  }
+  application_.items.push_back(profile_texts_[profile_text::kAddProgram]);
+  application_.item_data.push_back(kAddProgramItem);
+  application_.selection = chosen_ + 1;
+}
+
+const ProgramProfile* PropertyModel::ChosenProgram() const {
+  return chosen_ >= 0 ? &programs_[chosen_] : nullptr;
+}
+
+void PropertyModel::Choose(int index) {
+  if (index < -1 || index >= static_cast<int>(programs_.size())) index = -1;
+  if (chosen_ < 0) {
+    for (int s = 0; s < kSlotCount; ++s) all_selection_[s] = slot_lists_[s].selection;
+  }
+  chosen_ = index;
+  application_.selection = chosen_ + 1;
+  remove_.enabled = chosen_ >= 0;
+  for (int s = 0; s < kSlotCount; ++s) {
+    ControlState& list = slot_lists_[s];
+    const ControlState& catalogue = catalogue_lists_[s];
+    if (chosen_ < 0) {
+      list.items = catalogue.items;
+      list.item_data = catalogue.item_data;
+      list.selection = all_selection_[s];
+      continue;
+    }
+    // A program: "As for all applications", then the catalogue's entries.
+    list.items.assign(1, profile_texts_[profile_text::kAsForAll]);
+    list.items.insert(list.items.end(), catalogue.items.begin(), catalogue.items.end());
+    list.item_data.assign(1, kAsForAllItem);
+    list.item_data.insert(list.item_data.end(), catalogue.item_data.begin(),
+                          catalogue.item_data.end());
+    list.selection = 0;
+    if (const auto& a = programs_[chosen_].overrides[s]) {
+      list.selection = -1;
+      for (int i = 0; i < static_cast<int>(catalogue.items.size()); ++i) {
+        if (EntryMatches(s, i, *a)) {
+          list.selection = i + 1;
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool PropertyModel::OnApplicationSelChange(int selection) {
+  if (selection < 0 || selection >= static_cast<int>(application_.item_data.size())) {
+    application_.selection = chosen_ + 1;
+    return false;
+  }
+  const std::int32_t data = application_.item_data[selection];
+  if (data == kAddProgramItem) {
+    application_.selection = chosen_ + 1;
+    return true;
+  }
+  Choose(data == kAllApplicationsItem ? -1 : data);
+  UpdateControls();
+  UpdateFocusHighlight();
+  return false;
+}
+
+bool PropertyModel::AddProgram(std::wstring_view name) {
+  if (!IsValidProgramName(name)) return false;
+  int index = -1;
+  for (std::size_t i = 0; i < programs_.size() && index < 0; ++i) {
+    if (SameProgram(programs_[i].name, name)) index = static_cast<int>(i);
+  }
+  if (index < 0) {
+    programs_.push_back({std::wstring(name), {}});
+    index = static_cast<int>(programs_.size()) - 1;
+    FillApplicationList();
+  }
+  Choose(index);
+  UpdateControls();
+  return true;
+}
+
+void PropertyModel::OnRemoveProgram() {
+  if (chosen_ < 0) return;
+  const int removed = chosen_;
+  Choose(-1);
+  programs_.erase(programs_.begin() + removed);
+  FillApplicationList();
+  UpdateControls();
+  UpdateFocusHighlight();
 }
 
 void PropertyModel::AdoptLoadedSettings() {
@@ -50,6 +162,7 @@ void PropertyModel::FillSlotLists(std::span<const std::wstring> names) {
       list.item_data.push_back(i == kSlotDefaultEntry[slot] ? 0 : kCatalogue[i].code);
       if (EntryMatches(slot, i, a)) list.selection = i;  // the last match stays selected
     }
+    catalogue_lists_[slot] = list;
   }
 }
 
@@ -78,7 +191,16 @@ void PropertyModel::OnSlotSelChange(int slot, int selection) {
   if (slot < 0 || slot >= kSlotCount) return;
   ControlState& list = SlotList(slot);
   list.selection = selection;
-  if (list.HasSelection()) {
+  if (list.HasSelection() && chosen_ >= 0) {
+    // A program: the first entry takes the override away, the others are the catalogue's.
+    auto& override_of_slot = programs_[chosen_].overrides[slot];
+    if (selection == 0) {
+      override_of_slot.reset();
+    } else {
+      override_of_slot =
+          ButtonAssignment{list.item_data[selection], kCatalogue[selection - 1].combo};
+    }
+  } else if (list.HasSelection()) {
     edited_[slot] = {list.item_data[selection], kCatalogue[selection].combo};
   } else {
     list.selection = -1;  // a list without selection leaves the edited entry as it is
@@ -94,7 +216,20 @@ bool PropertyModel::HasPendingEdits() const {
     if (a.code != e.code) return true;
     if (a.code == action::kKeyCombo && a.combo != e.combo) return true;
   }
-  return scroll_lines_changed_;
+  return scroll_lines_changed_ || programs_ != applied_programs_;
+}
+
+bool PropertyModel::MeansLeftButton(int slot) const {
+  const ControlState& list = slot_lists_[slot];
+  if (chosen_ >= 0) {
+    // What the button does in the program: its override, else what it does for all.
+    const auto& o = programs_[chosen_].overrides[slot];
+    const ButtonAssignment a = o ? *o : edited_[slot];
+    return slot == kLeftButton ? a.code == action::kNotRemapped : a.code == action::kLeftClick;
+  }
+  if (!list.HasSelection()) return false;
+  const std::int32_t data = list.item_data[list.selection];
+  return data == (slot == kLeftButton ? 0 : action::kLeftClick);
 }
 
 void PropertyModel::UpdateControls() {
@@ -105,11 +240,7 @@ void PropertyModel::UpdateControls() {
   int count = 0;
   int found = -1;
   for (int s = 0; s < kSlotCount; ++s) {
-    const ControlState& list = slot_lists_[s];
-    if (!list.HasSelection()) continue;
-    const std::int32_t data = list.item_data[list.selection];
-    const std::int32_t means_left = s == kLeftButton ? 0 : action::kLeftClick;
-    if (data == means_left) {
+    if (MeansLeftButton(s)) {
       ++count;
       found = s;
     }
@@ -117,12 +248,20 @@ void PropertyModel::UpdateControls() {
   for (ControlState& list : slot_lists_) list.enabled = true;
   if (count == 1 && found != kButton6) slot_lists_[found].enabled = false;
 
+  // Restore to default: for all applications, any remapped button; for a program, any override.
   bool any = false;
-  for (int s = 0; s < kSlotCount; ++s) any = any || edited_[s].code != action::kNotRemapped;
+  for (int s = 0; s < kSlotCount; ++s) {
+    any = any || (chosen_ >= 0 ? programs_[chosen_].overrides[s].has_value()
+                               : edited_[s].code != action::kNotRemapped);
+  }
   restore_.enabled = any;
+  remove_.enabled = chosen_ >= 0;
 }
 
 void PropertyModel::SyncCombosFromApplied() {
+  Choose(-1);
+  programs_ = applied_programs_;
+  FillApplicationList();
   edited_ = applied_.Snapshot();
   for (int row = 0; row < kRowCount; ++row) {
     const int slot = kRowSlot[row];
@@ -155,8 +294,10 @@ bool PropertyModel::OnApply() {
     settings_.SetWheelScrollLines(lines);
   }
   scroll_lines_changed_ = false;
-  // Always, changed or not.
-  unsaved_ = !settings_.SaveAssignments(applied_);
+  applied_programs_ = programs_;
+  // Always, changed or not; the programs' profiles after the settings for all applications.
+  const bool saved_all = settings_.SaveAssignments(applied_);
+  unsaved_ = !(settings_.SavePrograms(applied_programs_) && saved_all);
   if (unsaved_) apply_.enabled = true;
   return !unsaved_;
 }
@@ -178,6 +319,14 @@ WindowAction PropertyModel::OnClose(bool exit_requested) {
 }
 
 void PropertyModel::OnRestoreDefaults() {
+  if (chosen_ >= 0) {
+    // A program's defaults are the functions for all applications.
+    for (auto& o : programs_[chosen_].overrides) o.reset();
+    Choose(chosen_);
+    UpdateControls();
+    UpdateFocusHighlight();
+    return;
+  }
   for (int s = 0; s < kSlotCount; ++s) edited_[s].code = action::kNotRemapped;
   for (ControlState& list : slot_lists_) {
     const auto it = std::find(list.item_data.begin(), list.item_data.end(), 0);
@@ -245,6 +394,10 @@ const ControlState& PropertyModel::Control(int control_id) const {
       return scroll_count_;
     case control::kScrollPageMode:
       return scroll_page_mode_;
+    case control::kApplicationCombo:
+      return application_;
+    case control::kRemoveProgram:
+      return remove_;
     default:
       return kNoState;
   }

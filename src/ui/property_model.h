@@ -15,6 +15,8 @@
 
 #include "common/geometry.h"
 #include "settings/assignment.h"
+#include "settings/profiles.h"
+#include "settings/texts.h"
 #include "ui/controls.h"
 #include "ui/scene.h"
 
@@ -31,6 +33,9 @@ class PropertySettingsPort {
   virtual void SetWheelScrollLines(std::uint32_t lines) = 0;
   // Persists the applied set; false when it could not be stored whole.
   virtual bool SaveAssignments(const AssignmentSet& applied) = 0;
+  // Persists the programs' profiles (exactly these, every other program's removed) and puts
+  // them in force; false when they could not be stored whole.
+  virtual bool SavePrograms(const std::vector<ProgramProfile>& programs) = 0;
 };
 
 // What the focus highlight needs from the window.
@@ -64,12 +69,19 @@ enum class WindowAction {
 };
 
 // Controls whose state the model owns, in the order the dialog mirrors them.
-inline constexpr std::array<int, 11> kMirroredControls = {
-    control::kLeftCombo,    control::kRightCombo,      control::kWheelCombo,
-    control::kButton4Combo, control::kButton5Combo,    control::kButton6Combo,
-    control::kApply,        control::kRestoreDefaults, control::kScrollCountMode,
-    control::kScrollCount,  control::kScrollPageMode,
+inline constexpr std::array<int, 13> kMirroredControls = {
+    control::kApplicationCombo, control::kLeftCombo,    control::kRightCombo,
+    control::kWheelCombo,       control::kButton4Combo, control::kButton5Combo,
+    control::kButton6Combo,     control::kApply,        control::kRestoreDefaults,
+    control::kScrollCountMode,  control::kScrollCount,  control::kScrollPageMode,
+    control::kRemoveProgram,
 };
+
+// Item data of the entries of the profile list that are no program, and of a button list's
+// first entry while a program is chosen.
+inline constexpr std::int32_t kAllApplicationsItem = -1;
+inline constexpr std::int32_t kAddProgramItem = -2;
+inline constexpr std::int32_t kAsForAllItem = -1;
 
 class PropertyModel {
  public:
@@ -90,6 +102,11 @@ class PropertyModel {
   void InitScrollLines(std::uint32_t current_lines);
   // After the layout: where the highlight areas are.
   void SetSceneGeometry(const SceneGeometry& geometry);
+  // The texts of the profile list and of "As for all applications" (built-in until set).
+  void SetProfileTexts(const std::array<std::wstring, kProfileLabelCount>& texts);
+  // The programs' profiles as stored and in force (at start-up and whenever the stored settings
+  // were replaced); edits of profiles are discarded and "All applications" is chosen.
+  void AdoptPrograms(std::vector<ProgramProfile> programs);
   // Last: SyncCombosFromApplied().
 
   // --- Notifications ---
@@ -106,6 +123,16 @@ class PropertyModel {
   void OnScrollLinesMode();
   void OnScrollPageMode();
   void OnScrollCountChange(int selection);
+  // The profile list's selection changed. True when it is "Add program…": the window then asks
+  // for a program (AddProgram); the list keeps showing the profile chosen before.
+  bool OnApplicationSelChange(int selection);
+  // Chooses the profile of program file `name`, added (without overrides) when no profile's
+  // name is the same without regard to case. False, changing nothing, for a name no program
+  // file can have.
+  bool AddProgram(std::wstring_view name);
+  // Removes the chosen program's profile (an edit like any other) and chooses "All
+  // applications"; nothing while "All applications" is chosen.
+  void OnRemoveProgram();
 
   // --- Operations offered to the rest of the program ---
   void SyncCombosFromApplied();  // discard the edits
@@ -117,11 +144,19 @@ class PropertyModel {
   const ControlState& Control(int control_id) const;
   const AssignmentArray& Edited() const { return edited_; }
   bool ScrollLinesChanged() const { return scroll_lines_changed_; }
+  // The programs' profiles with their edits, and the one chosen (null for all applications).
+  const std::vector<ProgramProfile>& Programs() const { return programs_; }
+  const ProgramProfile* ChosenProgram() const;
   int HighlightRow() const;
 
  private:
   ControlState& SlotList(int slot) { return slot_lists_[slot]; }
   bool HasPendingEdits() const;
+  // Shows profile `index` of programs_ (-1: all applications) in the lists.
+  void Choose(int index);
+  void FillApplicationList();
+  // Whether the slot's edited function in the shown profile is the Left Button's.
+  bool MeansLeftButton(int slot) const;
 
   AssignmentSet& applied_;
   PropertySettingsPort& settings_;
@@ -132,6 +167,16 @@ class PropertyModel {
   bool unsaved_ = false;  // the last save failed: OK saves again
 
   std::array<ControlState, kSlotCount> slot_lists_;
+  // The lists for all applications, as filled, and their selections while a program is shown.
+  std::array<ControlState, kSlotCount> catalogue_lists_;
+  std::array<int, kSlotCount> all_selection_{};
+
+  std::vector<ProgramProfile> programs_;          // edited
+  std::vector<ProgramProfile> applied_programs_;  // in force and stored
+  int chosen_ = -1;                               // index in programs_; -1 all applications
+  std::array<std::wstring, kProfileLabelCount> profile_texts_;
+  ControlState application_;
+  ControlState remove_;
   ControlState apply_;
   ControlState restore_;
   ControlState scroll_count_mode_;

@@ -1,5 +1,7 @@
 #include "winfx/dialog.h"
 
+#include <string_view>
+
 namespace qz::winfx {
 
 Dialog::~Dialog() {
@@ -83,6 +85,22 @@ void AppendSystemMenuItem(HWND window, UINT command, UINT text_id) {
   if (!sys || ::LoadStringW(::GetModuleHandleW(nullptr), text_id, text, 256) <= 0) return;
   ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(sys, MF_STRING, command, text);
+}
+
+void EndOwnedDialogs(HWND owner) {
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM param) -> BOOL {
+        wchar_t name[8] = L"";
+        if (::GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(param) &&
+            ::GetClassNameW(window, name, 8) && std::wstring_view(name) == L"#32770") {
+          // A message box with Yes and No ends only by No; every other dialog by Cancel.
+          ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+          ::PostMessageW(window, WM_COMMAND, IDNO, 0);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(owner));
 }
 
 bool IsEnterForDefaultButton(HWND dialog, const MSG& msg) {

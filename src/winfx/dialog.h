@@ -16,6 +16,10 @@ bool IsEnterForDefaultButton(HWND dialog, const MSG& msg);
 // window's system menu; nothing when the string is missing.
 void AppendSystemMenuItem(HWND window, UINT command, UINT text_id);
 
+// Asks every dialog and message box of this thread that `owner` owns to end as its Cancel or No
+// would end it (posted), so that the modal loops they run return.
+void EndOwnedDialogs(HWND owner);
+
 class Dialog {
  public:
   Dialog(UINT template_id, HWND owner) : template_id_(template_id), owner_(owner) {}

@@ -265,7 +265,9 @@ class PropertyWindow(qz.ProgramTestCase):
     def test_focus_highlight_follows_the_focused_list(self):
         self.open_window()
         base = self.row_colours(qz.Screen(self.s))
-        self.s.key("Tab", "Tab")  # OK -> Cancel -> the Right list (Apply, Restore, Left disabled)
+        # OK -> Cancel -> the profile list -> the Right list (Apply, Restore, Remove and Left
+        # disabled).
+        self.s.key("Tab", "Tab", "Tab")
         self.wait_red_row(1, base)
         self.s.key("Tab")
         self.wait_red_row(2, base)

@@ -38,9 +38,15 @@ void ProfileHost::Publish() {
 }
 
 void ProfileHost::Reload() {
-  if (reload_all_) reload_all_();
   RegistryProgramKeys keys;
   programs_ = LoadPrograms(keys);
+  Publish();
+  if (reload_all_) reload_all_();
+  watch_.Refresh();
+}
+
+void ProfileHost::SetPrograms(std::vector<ProgramProfile> programs) {
+  programs_ = std::move(programs);
   Publish();
   watch_.Refresh();
 }

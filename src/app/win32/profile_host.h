@@ -28,7 +28,8 @@ class ProfileHost {
  public:
   // On the window's thread, before the hook is installed: loads the programs' profiles and puts
   // the set for the program in front in force in `in_force`, then follows the foreground.
-  // `reload_all` loads the settings for all applications again (into `all`) and shows them.
+  // `reload_all` loads the settings for all applications again (into `all`) and shows them
+  // with programs() (already loaded again).
   ProfileHost(const AssignmentSet& all, AssignmentSet& in_force, std::function<void()> reload_all);
   ~ProfileHost();
   ProfileHost(const ProfileHost&) = delete;
@@ -38,6 +39,9 @@ class ProfileHost {
   void AllApplicationsChanged() { watch_.Refresh(); }
   // The stored settings were replaced: take all of them again.
   void Reload();
+  // The property window applied these profiles: they are in force from now on.
+  void SetPrograms(std::vector<ProgramProfile> programs);
+  const std::vector<ProgramProfile>& programs() const { return programs_; }
   // Exit: stops following the foreground.
   void Stop() { watch_.Stop(); }
 

@@ -31,11 +31,15 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   // The application icon, big and small.
   ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app_icon_.get()));
   ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app_icon_.get()));
-  view_ = std::make_unique<ui::win32::PropertyView>(hwnd, AppliedAssignments());
+  view_ = std::make_unique<ui::win32::PropertyView>(
+      hwnd, AppliedAssignments(), [this](const std::vector<ProgramProfile>& programs) {
+        if (profiles_) profiles_->SetPrograms(programs);
+      });
   tray_ = std::make_unique<Tray>(hwnd, kWindowCaption, [this] { showing_->ShowFromTray(); });
   // Texts, button captions and the tray menu.
   const WindowTexts texts = LoadLanguageFile(ProcessTexts());
   ApplyButtonCaptions(hwnd, texts);
+  view_->SetProfileTexts(ProcessTexts());
   if (HMENU popup = tray_->Menu()) ApplyTrayMenuTexts(popup, texts);
   // The number font and the mouse picture.
   view_->LoadPicture();
@@ -53,8 +57,10 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
     AssignmentSet loaded_copy;
     LoadSettings(key, AppliedAssignments(), loaded_copy);
     view_->AdoptLoadedSettings();
+    view_->AdoptPrograms(profiles_->programs());
     view_->SyncCombosFromApplied();
   });
+  view_->AdoptPrograms(profiles_->programs());
   tray_->SetIcon(0);
   // The start timers.
   showing_ = std::make_unique<WindowShowing>(hwnd, IDC_OK);
@@ -96,8 +102,10 @@ void CVelkor_TiltDlg::RequestExit() {
 
 void CVelkor_TiltDlg::OnCancel() {
   if (!Flags().exit_requested.load()) return;
-  // An exit request can arrive while the tray menu is open: its loop must end too.
+  // An exit request can arrive while the tray menu or a dialog of the window is open: their
+  // loops must end too.
   ::EndMenu();
+  winfx::EndOwnedDialogs(hwnd());
   EndDialog(IDCANCEL);
 }
 
@@ -213,6 +221,13 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       }
       *result = 0;
       return true;
+    case WM_CTLCOLORSTATIC:
+      if (auto brush =
+              view_->OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp))) {
+        *result = *brush;
+        return true;
+      }
+      return false;
     case WM_PAINT:
       view_->OnPaint(app_icon_.get());
       *result = 0;

@@ -1,11 +1,14 @@
 #include "ui/win32/property_view.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/commands.h"
 #include "engine/win32/system_seams.h"
 #include "settings/store.h"
+#include "settings/win32/program_keys.h"
 #include "settings/win32/registry_key.h"
+#include "ui/win32/add_program_dialog.h"
 #include "ui/controls.h"
 #include "winfx/dpi.h"
 #include "winfx/gdi.h"
@@ -26,6 +29,8 @@ int MouseImageResource(int percent) {
   }
 }
 constexpr int kHookButton = IDC_HOOK;
+constexpr COLORREF kBackgroundColour =
+    RGB(colour::kBackground.red(), colour::kBackground.green(), colour::kBackground.blue());
 constexpr int kButton3 = IDC_BUTTON3;
 
 Rect ToRect(const RECT& r) {
@@ -97,8 +102,30 @@ RECT FrameAt96(HWND hwnd, const RECT& client) {
 
 }  // namespace
 
-PropertyView::PropertyView(HWND dialog, AssignmentSet& applied)
-    : dialog_(dialog), model_(applied, *this, *this) {}
+PropertyView::PropertyView(HWND dialog, AssignmentSet& applied, ProgramsApplied programs_applied)
+    : dialog_(dialog),
+      model_(applied, *this, *this),
+      programs_applied_(std::move(programs_applied)),
+      background_(::CreateSolidBrush(kBackgroundColour)) {
+  for (int i = 0; i < kProfileLabelCount; ++i) profile_texts_[i] = kDefaultProfileLabels[i];
+}
+
+void PropertyView::SetProfileTexts(const TextTables& texts) {
+  profile_texts_ = texts.profile_labels;
+  ok_text_ = texts.ui_labels[2];
+  cancel_text_ = texts.ui_labels[3];
+  ::SetDlgItemTextW(dialog_, IDC_LABEL_APPLICATION,
+                    profile_texts_[profile_text::kApplication].c_str());
+  ::SetDlgItemTextW(dialog_, control::kRemoveProgram,
+                    profile_texts_[profile_text::kRemove].c_str());
+  model_.SetProfileTexts(profile_texts_);
+  Mirror();
+}
+
+void PropertyView::AdoptPrograms(const std::vector<ProgramProfile>& programs) {
+  model_.AdoptPrograms(programs);
+  Mirror();
+}
 
 void PropertyView::LoadPicture() {
   dpi_ = Dpi(winfx::WindowDpi(dialog_));
@@ -125,24 +152,14 @@ void PropertyView::AdoptLoadedSettings() {
 
 void PropertyView::FillSlotLists(std::span<const std::wstring> names) {
   model_.FillSlotLists(names);
-  for (int id : kSlotCombo) {
-    HWND combo = ::GetDlgItem(dialog_, id);
-    const ControlState& state = model_.Control(id);
-    // No redrawing while the list fills: every added item would update and invalidate it.
-    ::SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < state.items.size(); ++i) {
-      const LRESULT index =
-          ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(state.items[i].c_str()));
-      if (index >= 0) ::SendMessageW(combo, CB_SETITEMDATA, index, state.item_data[i]);
-    }
-    ::SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
-  }
-  const int width = DropDownWidth(DcMeasurer(dialog_), model_.Control(control::kLeftCombo).items);
+  Mirror();
+  // Wide enough for every entry, "As for all applications" included.
+  std::vector<std::wstring> texts = model_.Control(control::kLeftCombo).items;
+  texts.push_back(profile_texts_[profile_text::kAsForAll]);
+  const int width = DropDownWidth(DcMeasurer(dialog_), texts);
   for (int id : kSlotCombo) {
     ::SendMessageW(::GetDlgItem(dialog_, id), CB_SETDROPPEDWIDTH, width, 0);
   }
-  Mirror();
 }
 
 void PropertyView::InitScrollLines() {
@@ -176,7 +193,8 @@ void PropertyView::SetDialogFont() {
   const WPARAM font = reinterpret_cast<WPARAM>(dialog_font_.get());
   ::SendMessageW(dialog_, WM_SETFONT, font, TRUE);
   for (int id : {control::kLeftCombo, control::kRestoreDefaults, control::kOk, control::kCancel,
-                 control::kApply, control::kMouseControlPanel}) {
+                 control::kApply, control::kMouseControlPanel, control::kApplicationCombo,
+                 control::kRemoveProgram, IDC_LABEL_APPLICATION}) {
     ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
   }
   for (int id : kRowCombo) ::SendMessageW(::GetDlgItem(dialog_, id), WM_SETFONT, font, TRUE);
@@ -194,6 +212,9 @@ void PropertyView::Place(const LayoutResult& placed) {
   place(control::kCancel, placed.cancel);
   place(control::kApply, placed.apply);
   place(control::kMouseControlPanel, placed.mouse_control_panel);
+  place(IDC_LABEL_APPLICATION, placed.application_label);
+  place(control::kApplicationCombo, placed.application);
+  place(control::kRemoveProgram, placed.remove_program);
 }
 
 RECT PropertyView::Reference() const {
@@ -276,6 +297,9 @@ std::optional<WindowAction> PropertyView::OnCommand(int id, int code) {
     if (code != CBN_SELCHANGE) return action;
     const int sel = static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0));
     model_.OnSlotSelChange(slot, sel);
+  } else if (id == control::kApplicationCombo && code == CBN_SELCHANGE) {
+    const int sel = static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0));
+    if (model_.OnApplicationSelChange(sel)) AskForProgram();
   } else if (id == control::kScrollCount && code == CBN_SELCHANGE) {
     model_.OnScrollCountChange(
         static_cast<int>(::SendMessageW(::GetDlgItem(dialog_, id), CB_GETCURSEL, 0, 0)));
@@ -292,6 +316,9 @@ std::optional<WindowAction> PropertyView::OnCommand(int id, int code) {
         break;
       case control::kRestoreDefaults:
         model_.OnRestoreDefaults();
+        break;
+      case control::kRemoveProgram:
+        ConfirmRemove();
         break;
       case control::kScrollCountMode:
         model_.OnScrollLinesMode();
@@ -330,6 +357,44 @@ WindowAction PropertyView::OnClose(bool exit_requested) {
   return action;
 }
 
+void PropertyView::AskForProgram() {
+  Mirror();  // the profile list shows the chosen profile again while the dialog is open
+  if (auto name = AddProgramDialog(dialog_, profile_texts_, ok_text_.empty() ? L"OK" : ok_text_,
+                                   cancel_text_.empty() ? L"Cancel" : cancel_text_)
+                      .Ask()) {
+    model_.AddProgram(*name);
+  }
+}
+
+void PropertyView::ConfirmRemove() {
+  const ProgramProfile* program = model_.ChosenProgram();
+  if (!program) return;
+  const std::wstring question =
+      profile_texts_[profile_text::kRemoveQuestion] + L"\n\n" + program->name;
+  wchar_t caption[256] = L"";
+  ::GetWindowTextW(dialog_, caption, 256);
+  if (::MessageBoxW(dialog_, question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    model_.OnRemoveProgram();
+  }
+}
+
+void PropertyView::MirrorItems(int id, HWND list, const ControlState& state) {
+  std::vector<std::wstring>& shown = shown_items_[id];
+  if (shown == state.items) return;
+  // No redrawing while the list fills: every added item would update and invalidate it.
+  ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (size_t i = 0; i < state.items.size(); ++i) {
+    const LRESULT index =
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(state.items[i].c_str()));
+    if (index >= 0 && i < state.item_data.size())
+      ::SendMessageW(list, CB_SETITEMDATA, index, state.item_data[i]);
+  }
+  ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
+  shown = state.items;
+}
+
 void PropertyView::Mirror() {
   for (int id : kMirroredControls) {
     const ControlState& state = model_.Control(id);
@@ -340,7 +405,9 @@ void PropertyView::Mirror() {
     }
     if (id == control::kScrollCountMode || id == control::kScrollPageMode) {
       ::SendMessageW(control, BM_SETCHECK, state.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    } else if (id != control::kApply && id != control::kRestoreDefaults) {
+    } else if (id != control::kApply && id != control::kRestoreDefaults &&
+               id != control::kRemoveProgram) {
+      if (id != control::kScrollCount) MirrorItems(id, control, state);
       if (::SendMessageW(control, CB_GETCURSEL, 0, 0) != state.selection) {
         ::SendMessageW(control, CB_SETCURSEL, state.selection, 0);
       }
@@ -369,6 +436,21 @@ void PropertyView::OnPaint(HICON app_icon) {
 void PropertyView::SetWheelScrollLines(std::uint32_t lines) {
   ::SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr,
                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+}
+
+bool PropertyView::SavePrograms(const std::vector<ProgramProfile>& programs) {
+  if (programs_applied_) programs_applied_(programs);  // in force even when not stored
+  RegistryProgramKeys keys;
+  if (qz::SavePrograms(keys, programs)) return true;
+  winfx::TraceFailure(L"saving the programs' profiles", ::GetLastError());
+  return false;
+}
+
+std::optional<LRESULT> PropertyView::OnCtlColorStatic(HDC dc, HWND control) {
+  if (::GetDlgCtrlID(control) != IDC_LABEL_APPLICATION || !background_) return std::nullopt;
+  ::SetBkColor(dc, kBackgroundColour);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(background_.get());
 }
 
 bool PropertyView::SaveAssignments(const AssignmentSet& applied) {

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "settings/assignment.h"
 #include "ui/layout.h"
@@ -19,13 +22,20 @@ namespace qz::ui::win32 {
 
 class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
  public:
-  PropertyView(HWND dialog, AssignmentSet& applied);
+  // `programs_applied` is told the programs' profiles each Apply puts in force.
+  using ProgramsApplied = std::function<void(const std::vector<ProgramProfile>&)>;
+  PropertyView(HWND dialog, AssignmentSet& applied, ProgramsApplied programs_applied);
   PropertyView(const PropertyView&) = delete;
   PropertyView& operator=(const PropertyView&) = delete;
 
   // Start-up, in the order of the window's initialisation.
   void LoadPicture();          // MouseImage (the rendering for the window's scale) and NumberFont
   void AdoptLoadedSettings();  // after the settings are loaded
+  // The texts of the profile row, its dialog and the confirmation, and the dialog's OK and
+  // Cancel.
+  void SetProfileTexts(const TextTables& texts);
+  // The programs' profiles as stored (start-up, and after the stored settings were replaced).
+  void AdoptPrograms(const std::vector<ProgramProfile>& programs);
   void FillSlotLists(std::span<const std::wstring> names);  // lists and drop-down width
   void InitScrollLines();                                   // the hidden wheel-scroll controls
   // Places the controls and sizes the window (0 x 0 when starting hidden). Returns the
@@ -42,16 +52,23 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   std::optional<WindowAction> OnCommand(int id, int code);
   WindowAction OnClose(bool exit_requested);
   void OnPaint(HICON app_icon);
+  // WM_CTLCOLORSTATIC: the profile row's label on the picture's background.
+  std::optional<LRESULT> OnCtlColorStatic(HDC dc, HWND control);
 
  private:
   // PropertySettingsPort
   void SetWheelScrollLines(std::uint32_t lines) override;
   bool SaveAssignments(const AssignmentSet& applied) override;
+  bool SavePrograms(const std::vector<ProgramProfile>& programs) override;
   // PropertyWindowPort
   int FocusedControl() const override;
   void InvalidateArea(const Rect& area) override;
 
   void Mirror();
+  // Puts the model's items into a list when they differ from what it shows.
+  void MirrorItems(int id, HWND list, const ControlState& state);
+  void AskForProgram();
+  void ConfirmRemove();
   RECT ClientRectOf(int id) const;
   void LoadPictureAt(Dpi dpi);
   void SetDialogFont();
@@ -60,6 +77,12 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
 
   HWND dialog_;
   PropertyModel model_;
+  ProgramsApplied programs_applied_;
+  std::unordered_map<int, std::vector<std::wstring>> shown_items_;  // by list id
+  std::array<std::wstring, kProfileLabelCount> profile_texts_;
+  std::wstring ok_text_;
+  std::wstring cancel_text_;
+  winfx::UniqueBrush background_;
   Dpi dpi_;
   LayoutResult layout96_;  // the start-up layout at 96 DPI, which every scale is made from
   PngImage image_;         // the picture's rendering nearest the scale

@@ -13,6 +13,11 @@ bool FakePropertySettings::SaveAssignments(const AssignmentSet& applied) {
   return !save_fails;
 }
 
+bool FakePropertySettings::SavePrograms(const std::vector<ProgramProfile>& programs) {
+  saved_programs.push_back(programs);
+  return !programs_save_fails;
+}
+
 int FakePropertySettings::SaveCount() const {
   return static_cast<int>(std::count_if(
       calls.begin(), calls.end(), [](const Call& c) { return c.kind == Call::kSaveAssignments; }));

@@ -22,10 +22,14 @@ class FakePropertySettings : public PropertySettingsPort {
 
   void SetWheelScrollLines(std::uint32_t lines) override;
   bool SaveAssignments(const AssignmentSet& applied) override;
+  bool SavePrograms(const std::vector<ProgramProfile>& programs) override;
 
   int SaveCount() const;
   std::vector<Call> calls;
   bool save_fails = false;  // the store cannot be written
+  // Each SavePrograms, with the programs it was given.
+  std::vector<std::vector<ProgramProfile>> saved_programs;
+  bool programs_save_fails = false;
 };
 
 class FakePropertyWindow : public PropertyWindowPort {

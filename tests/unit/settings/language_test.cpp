@@ -21,6 +21,7 @@ TEST(Language, NoFileKeepsEveryDefaultAndAsksForEachKeyOnce) {
   EXPECT_EQ(texts.catalogue_names, defaults.catalogue_names);
   EXPECT_EQ(texts.tray_labels, defaults.tray_labels);
   EXPECT_EQ(texts.ui_labels, defaults.ui_labels);
+  EXPECT_EQ(texts.profile_labels, defaults.profile_labels);
   EXPECT_EQ(texts.catalogue_names[0], L"No function");
   EXPECT_EQ(texts.catalogue_names[74], L"Quick Office");
   EXPECT_EQ(texts.catalogue_names[75], L"qzend");
@@ -30,6 +31,7 @@ TEST(Language, NoFileKeepsEveryDefaultAndAsksForEachKeyOnce) {
   for (int n = 0; n < 75; ++n) expected.push_back(L"func_str" + std::to_wstring(n));
   expected.insert(expected.end(), {L"tray_str0", L"tray_str1"});
   for (int n = 0; n < 5; ++n) expected.push_back(L"bt_str" + std::to_wstring(n));
+  for (int n = 0; n < 10; ++n) expected.push_back(L"pf_str" + std::to_wstring(n));
   std::vector<std::wstring> asked;
   for (const auto& l : reader.lookups()) {
     asked.push_back(l.key);
@@ -49,6 +51,8 @@ TEST(Language, ReplacesTheListedKeysOnly) {
   reader.Set(L"LANG", L"tray_str2", L"x");
   reader.Set(L"LANG", L"bt_str2", L"Gut");
   reader.Set(L"LANG", L"bt_str5", L"x");
+  reader.Set(L"LANG", L"pf_str1", L"Alle Programme");
+  reader.Set(L"LANG", L"pf_str10", L"x");
   reader.Set(L"OTHER", L"func_str1", L"x");  // another section
   TextTables texts;
   LoadLanguage(reader, texts);
@@ -58,9 +62,11 @@ TEST(Language, ReplacesTheListedKeysOnly) {
   expected.catalogue_names[74] = L"Schnellstart";
   expected.tray_labels[1] = L"Beenden";
   expected.ui_labels[2] = L"Gut";
+  expected.profile_labels[1] = L"Alle Programme";
   EXPECT_EQ(texts.catalogue_names, expected.catalogue_names);
   EXPECT_EQ(texts.tray_labels, expected.tray_labels);
   EXPECT_EQ(texts.ui_labels, expected.ui_labels);
+  EXPECT_EQ(texts.profile_labels, expected.profile_labels);
 }
 
 TEST(Language, SentinelKeepsAndEverythingElseReplaces) {
@@ -108,7 +114,7 @@ TEST(Language, CatalogueWalkStopsAtAnEntryNamedLikeTheEndMarker) {
   // A second load now stops at entry 3.
   FakeProfileReader again;
   LoadLanguage(again, texts);
-  EXPECT_EQ(again.lookups().size(), 3u + 2u + 5u);
+  EXPECT_EQ(again.lookups().size(), 3u + 2u + 5u + 10u);
 }
 
 TEST(Language, FileBesideTheProgram) {

@@ -45,6 +45,13 @@ TEST(Layout, PlacesTheControlsTheSameWhereverTheWindowStands) {
     EXPECT_EQ(r.cancel, Rect::FromXYWH(474, 400, 80, 26));
     EXPECT_EQ(r.apply, Rect::FromXYWH(564, 400, 80, 26));
     EXPECT_EQ(r.mouse_control_panel, Rect::FromXYWH(20, 400, 150, 26));
+    // The profile row above the first list: the label between the picture and the lists, the
+    // Remove button's right edge in line with the lists'.
+    EXPECT_EQ(r.application_label, (Rect{188, 2, 292, 27}));
+    EXPECT_EQ(r.application, (Rect{300, 2, 582, 27}));
+    EXPECT_EQ(r.remove_program, (Rect{590, 2, 670, 27}));
+    EXPECT_LT(r.application.bottom, r.combos[0].top);
+    EXPECT_LT(r.application_label.bottom, r.disc_top);
     EXPECT_EQ(r.window_size, (Size{721, 469}));
     EXPECT_EQ(r.remembered, (Rect{left, top, left + 720, top + 468}));
   }

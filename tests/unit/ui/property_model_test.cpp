@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fakes/ui/fake_property_ports.h"
 #include "settings/catalogue.h"
@@ -423,6 +425,232 @@ TEST_F(PropertyModelTest, ControlsWithoutBehaviourHaveNoState) {
   const ControlState& ok = model.Control(control::kOk);
   EXPECT_TRUE(ok.enabled);
   EXPECT_TRUE(ok.items.empty());
+}
+
+// --- Programs' profiles ---
+
+ProgramProfile Profile(std::wstring name, int slot = -1, ButtonAssignment a = {}) {
+  ProgramProfile p{std::move(name), {}};
+  if (slot >= 0) p.overrides[slot] = a;
+  return p;
+}
+
+class ProfileEditingTest : public PropertyModelTest {
+ protected:
+  // The stored settings: Button 4th gives PageDown for all; notepad.exe makes it Ctrl-C.
+  void StartWithProfiles() {
+    AssignmentArray all{};
+    all[kButton4] = EntryAssignment(kPageDownItem);
+    Start(all);
+    model.AdoptPrograms(
+        {Profile(L"notepad.exe", kButton4, EntryAssignment(kCtrlCItem)), Profile(L"calc.exe")});
+    model.SyncCombosFromApplied();
+  }
+  const ControlState& Applications() const { return model.Control(control::kApplicationCombo); }
+  void ChooseProfile(int item) { EXPECT_FALSE(model.OnApplicationSelChange(item)); }
+};
+
+TEST_F(ProfileEditingTest, TheProfileListShowsAllApplicationsTheProgramsAndAddProgram) {
+  StartWithProfiles();
+  EXPECT_EQ(Applications().items, (std::vector<std::wstring>{L"All applications", L"notepad.exe",
+                                                             L"calc.exe", L"Add program\u2026"}));
+  EXPECT_EQ(Applications().item_data,
+            (std::vector<std::int32_t>{kAllApplicationsItem, 0, 1, kAddProgramItem}));
+  EXPECT_EQ(Applications().selection, 0);
+  EXPECT_FALSE(Enabled(control::kRemoveProgram));
+  EXPECT_EQ(model.Control(kSlotCombo[kButton4]).items[0], L"No function");
+  EXPECT_EQ(Selection(kButton4), kPageDownItem);
+
+  // Choosing "Add program…" asks for a program and leaves the list where it was.
+  ChooseProfile(1);
+  EXPECT_TRUE(model.OnApplicationSelChange(3));
+  EXPECT_EQ(Applications().selection, 1);
+}
+
+TEST_F(ProfileEditingTest, AProgramsListsStartWithAsForAllAndShowItsOverrides) {
+  StartWithProfiles();
+  ChooseProfile(1);
+  EXPECT_TRUE(Enabled(control::kRemoveProgram));
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const ControlState& list = model.Control(kSlotCombo[slot]);
+    ASSERT_EQ(list.items.size(), static_cast<size_t>(kCatalogueSize + 1)) << slot;
+    EXPECT_EQ(list.items[0], L"As for all applications");
+    EXPECT_EQ(list.item_data[0], kAsForAllItem);
+    EXPECT_EQ(list.items[kCtrlCItem + 1], L"Ctrl-C");
+    EXPECT_EQ(list.selection, slot == kButton4 ? kCtrlCItem + 1 : 0) << slot;
+  }
+  EXPECT_TRUE(Enabled(control::kRestoreDefaults));  // the program overrides a button
+  EXPECT_FALSE(Enabled(control::kApply));
+
+  // Back to all applications: the catalogue and its selections again.
+  ChooseProfile(0);
+  EXPECT_EQ(model.Control(kSlotCombo[kButton4]).items.size(), static_cast<size_t>(kCatalogueSize));
+  EXPECT_EQ(Selection(kButton4), kPageDownItem);
+  EXPECT_EQ(Selection(kRightButton), kSlotDefaultEntry[kRightButton]);
+}
+
+TEST_F(ProfileEditingTest, ChoosingInAProgramsListSetsOrRemovesItsOverride) {
+  struct Case {
+    const char* what;
+    int slot;
+    int item;  // in the program's list: 0 is "As for all applications"
+    std::optional<ButtonAssignment> expected;
+  };
+  const Case cases[] = {
+      {"as for all removes the override", kButton4, 0, std::nullopt},
+      {"an entry overrides", kButton5, kCtrlAItem + 1, EntryAssignment(kCtrlAItem)},
+      {"the slot's own default is an override of its own", kButton5,
+       kSlotDefaultEntry[kButton5] + 1, ButtonAssignment{0, {}}},
+      {"Ctrl-S replaces Ctrl-C", kButton4, kCtrlSItem + 1, EntryAssignment(kCtrlSItem)},
+  };
+  for (const Case& c : cases) {
+    StartWithProfiles();
+    ChooseProfile(1);
+    Choose(c.slot, c.item);
+    EXPECT_EQ(model.Programs()[0].overrides[c.slot], c.expected) << c.what;
+    EXPECT_EQ(model.Edited()[kButton4], EntryAssignment(kPageDownItem)) << c.what;
+    EXPECT_TRUE(Enabled(control::kApply)) << c.what;
+    EXPECT_TRUE(settings.saved_programs.empty()) << "only Apply saves";
+  }
+}
+
+TEST_F(ProfileEditingTest, ApplyAndOkSaveEveryProfileTogetherWithTheMainSettings) {
+  StartWithProfiles();
+  ChooseProfile(0);
+  Choose(kButton5, kPageUpItem);  // all applications
+  ChooseProfile(2);
+  Choose(kButton5, kCtrlAItem + 1);  // calc.exe
+  ASSERT_TRUE(model.AddProgram(L"Word.EXE"));
+  Choose(kRightButton, kDoubleClickItem + 1);
+
+  EXPECT_EQ(model.OnOK(), WindowAction::kHide);
+  ASSERT_EQ(settings.SaveCount(), 1);
+  EXPECT_EQ(settings.calls.back().saved[kButton5], EntryAssignment(kPageUpItem));
+  ASSERT_EQ(settings.saved_programs.size(), 1u);
+  EXPECT_EQ(settings.saved_programs[0],
+            (std::vector<ProgramProfile>{
+                Profile(L"notepad.exe", kButton4, EntryAssignment(kCtrlCItem)),
+                Profile(L"calc.exe", kButton5, EntryAssignment(kCtrlAItem)),
+                Profile(L"Word.EXE", kRightButton, EntryAssignment(kDoubleClickItem))}));
+  EXPECT_FALSE(Enabled(control::kApply));
+
+  // The saved profiles are what Cancel returns to from now on.
+  model.OnRemoveProgram();
+  EXPECT_EQ(model.OnCancelButton(), WindowAction::kHide);
+  EXPECT_EQ(model.Programs(), settings.saved_programs[0]);
+}
+
+TEST_F(ProfileEditingTest, CancelAndCloseDiscardEveryEditOfEveryProfile) {
+  for (const bool close : {false, true}) {
+    StartWithProfiles();
+    Choose(kButton5, kPageUpItem);
+    ChooseProfile(1);
+    Choose(kButton4, 0);
+    model.OnRemoveProgram();
+    ASSERT_TRUE(model.AddProgram(L"excel.exe"));
+    Choose(kButton5, kCtrlCItem + 1);
+    if (close) {
+      model.OnClose(false);
+    } else {
+      model.OnCancelButton();
+    }
+    EXPECT_EQ(model.Programs(), (std::vector<ProgramProfile>{
+                                    Profile(L"notepad.exe", kButton4, EntryAssignment(kCtrlCItem)),
+                                    Profile(L"calc.exe")}))
+        << close;
+    EXPECT_EQ(Applications().selection, 0) << close;
+    EXPECT_EQ(Applications().items.size(), 4u) << close;
+    EXPECT_EQ(Selection(kButton5), kSlotDefaultEntry[kButton5]) << close;
+    EXPECT_FALSE(Enabled(control::kApply)) << close;
+    EXPECT_TRUE(settings.saved_programs.empty()) << close;
+  }
+}
+
+TEST_F(ProfileEditingTest, AddingAProgramByName) {
+  struct Case {
+    const wchar_t* name;
+    bool accepted;
+    int chosen_item;  // in the profile list afterwards
+    std::size_t programs;
+  };
+  // NOTEPAD.EXE and Calc.exe: the existing profiles, whatever the case.
+  const Case cases[] = {
+      {L"winword.exe", true, 3, 3}, {L"NOTEPAD.EXE", true, 1, 2}, {L"Calc.exe", true, 2, 2},
+      {L"", false, 0, 2},           {L"a\\b.exe", false, 0, 2},   {L"..", false, 0, 2},
+      {L"bad?.exe", false, 0, 2},
+  };
+  for (const Case& c : cases) {
+    StartWithProfiles();
+    EXPECT_EQ(model.AddProgram(c.name), c.accepted) << c.name;
+    EXPECT_EQ(Applications().selection, c.chosen_item) << c.name;
+    EXPECT_EQ(model.Programs().size(), c.programs) << c.name;
+    EXPECT_EQ(Enabled(control::kApply), c.programs == 3) << c.name;
+    EXPECT_EQ(Applications().items.back(), L"Add program\u2026") << c.name;
+  }
+}
+
+TEST_F(ProfileEditingTest, RemoveTakesTheChosenProgramAwayAndChoosesAllApplications) {
+  StartWithProfiles();
+  model.OnRemoveProgram();  // "All applications" cannot be removed
+  EXPECT_EQ(model.Programs().size(), 2u);
+
+  ChooseProfile(1);
+  model.OnRemoveProgram();
+  EXPECT_EQ(model.Programs(), (std::vector<ProgramProfile>{Profile(L"calc.exe")}));
+  EXPECT_EQ(Applications().items,
+            (std::vector<std::wstring>{L"All applications", L"calc.exe", L"Add program\u2026"}));
+  EXPECT_EQ(Applications().selection, 0);
+  EXPECT_FALSE(Enabled(control::kRemoveProgram));
+  EXPECT_EQ(Selection(kButton4), kPageDownItem);
+  EXPECT_TRUE(Enabled(control::kApply));
+  EXPECT_TRUE(model.OnApply());
+  EXPECT_EQ(settings.saved_programs.back(), (std::vector<ProgramProfile>{Profile(L"calc.exe")}));
+}
+
+TEST_F(ProfileEditingTest, RestoreToDefaultInAProgramTakesItsOverridesAway) {
+  StartWithProfiles();
+  ChooseProfile(1);
+  model.OnRestoreDefaults();
+  EXPECT_EQ(model.Programs()[0], Profile(L"notepad.exe"));
+  EXPECT_EQ(Selection(kButton4), 0);
+  EXPECT_FALSE(Enabled(control::kRestoreDefaults));
+  EXPECT_EQ(model.Edited()[kButton4], EntryAssignment(kPageDownItem));  // all applications kept
+}
+
+TEST_F(ProfileEditingTest, TheLastLeftButtonOfAProgramCannotBeTakenAway) {
+  StartWithProfiles();
+  ChooseProfile(2);
+  // As for all applications, only the Left Button gives a left click.
+  EXPECT_FALSE(Enabled(kSlotCombo[kLeftButton]));
+  Choose(kRightButton, kLeftButtonItem + 1);
+  EXPECT_TRUE(Enabled(kSlotCombo[kLeftButton]));
+  Choose(kLeftButton, kNoFunctionItem + 1);
+  EXPECT_FALSE(Enabled(kSlotCombo[kRightButton]));
+}
+
+TEST_F(ProfileEditingTest, AFailedSaveOfTheProfilesKeepsApplyForAnotherTry) {
+  StartWithProfiles();
+  ASSERT_TRUE(model.AddProgram(L"excel.exe"));
+  settings.programs_save_fails = true;
+  EXPECT_EQ(model.OnOK(), WindowAction::kStay);
+  EXPECT_TRUE(Enabled(control::kApply));
+  settings.programs_save_fails = false;
+  EXPECT_EQ(model.OnOK(), WindowAction::kHide);
+  EXPECT_EQ(settings.saved_programs.size(), 2u);
+  EXPECT_EQ(settings.saved_programs.back().back().name, L"excel.exe");
+}
+
+TEST_F(ProfileEditingTest, TranslatedProfileTexts) {
+  std::array<std::wstring, kProfileLabelCount> texts{};
+  texts[profile_text::kAllApplications] = L"Alle";
+  texts[profile_text::kAddProgram] = L"Neu";
+  texts[profile_text::kAsForAll] = L"Wie alle";
+  StartWithProfiles();
+  model.SetProfileTexts(texts);
+  EXPECT_EQ(Applications().items.front(), L"Alle");
+  EXPECT_EQ(Applications().items.back(), L"Neu");
+  ChooseProfile(2);
+  EXPECT_EQ(model.Control(kSlotCombo[kButton4]).items[0], L"Wie alle");
 }
 
 }  // namespace
