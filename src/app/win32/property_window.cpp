@@ -45,18 +45,11 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   view_->LoadPicture();
   // The settings: the applied set from the registry, and the window's copy of it.
   AppliedAssignments().Clear();
-  {
-    RegistrySettingsKey key;
-    AssignmentSet loaded_copy;
-    LoadSettings(key, AppliedAssignments(), loaded_copy);
-  }
-  view_->AdoptLoadedSettings();
-  // The programs' profiles: the set in force follows the program in front from here on.
+  LoadAllApplications();
+  // The programs' profiles: the set in force follows the program in front from here on. After
+  // another copy's "/import" all settings are taken again.
   profiles_ = std::make_unique<ProfileHost>(AppliedAssignments(), InForceAssignments(), [this] {
-    RegistrySettingsKey key;
-    AssignmentSet loaded_copy;
-    LoadSettings(key, AppliedAssignments(), loaded_copy);
-    view_->AdoptLoadedSettings();
+    LoadAllApplications();
     view_->AdoptPrograms(profiles_->programs());
     view_->SyncCombosFromApplied();
   });
@@ -92,6 +85,13 @@ BOOL CVelkor_TiltDlg::OnInitDialog() {
   // Discard edits, select the applied entries.
   view_->SyncCombosFromApplied();
   return TRUE;
+}
+
+void CVelkor_TiltDlg::LoadAllApplications() {
+  RegistrySettingsKey key;
+  AssignmentSet loaded_copy;
+  LoadSettings(key, AppliedAssignments(), loaded_copy);
+  view_->AdoptLoadedSettings();
 }
 
 void CVelkor_TiltDlg::RequestExit() {
@@ -193,6 +193,10 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
     *result = 0;
     return true;
   }
+  if (auto drawn = view_->OnDrawingMessage(msg, wp, lp, app_icon_.get())) {
+    *result = *drawn;
+    return true;
+  }
   if (showing_ && showing_->OnMessage(msg, wp, lp)) return false;  // then the default processing
   if ((msg == WM_POWERBROADCAST && wp == PBT_APMRESUMEAUTOMATIC) ||
       (msg == WM_WTSSESSION_CHANGE && wp == WTS_SESSION_UNLOCK) || msg == WM_DISPLAYCHANGE) {
@@ -221,27 +225,9 @@ bool CVelkor_TiltDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       }
       *result = 0;
       return true;
-    case WM_CTLCOLORSTATIC:
-      if (auto brush =
-              view_->OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp))) {
-        *result = *brush;
-        return true;
-      }
-      return false;
-    case WM_PAINT:
-      view_->OnPaint(app_icon_.get());
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      if (::IsIconic(hwnd())) return false;
-      *result = 1;  // the picture covers the whole client area
-      return true;
     case WM_DESTROY:
       OnDestroy();
       return false;
-    case WM_QUERYDRAGICON:
-      *result = reinterpret_cast<LRESULT>(app_icon_.get());
-      return true;
     default:
       return Dialog::OnMessage(msg, wp, lp, result);
   }

@@ -44,6 +44,8 @@ class CVelkor_TiltDlg : public winfx::Dialog {
 
  private:
   void OnDestroy();
+  // The settings for all applications from the registry, into the applied set and the view.
+  void LoadAllApplications();
   void OnEngineRequest(WPARAM request, LPARAM direction);
 
   winfx::UniqueIcon app_icon_;

@@ -446,6 +446,24 @@ bool PropertyView::SavePrograms(const std::vector<ProgramProfile>& programs) {
   return false;
 }
 
+std::optional<LRESULT> PropertyView::OnDrawingMessage(UINT msg, WPARAM wp, LPARAM lp,
+                                                      HICON app_icon) {
+  switch (msg) {
+    case WM_CTLCOLORSTATIC:
+      return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_PAINT:
+      OnPaint(app_icon);
+      return 0;
+    case WM_ERASEBKGND:
+      if (::IsIconic(dialog_)) return std::nullopt;
+      return 1;  // the picture covers the whole client area
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<LRESULT>(app_icon);
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<LRESULT> PropertyView::OnCtlColorStatic(HDC dc, HWND control) {
   if (::GetDlgCtrlID(control) != IDC_LABEL_APPLICATION || !background_) return std::nullopt;
   ::SetBkColor(dc, kBackgroundColour);

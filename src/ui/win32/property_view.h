@@ -52,6 +52,9 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   std::optional<WindowAction> OnCommand(int id, int code);
   WindowAction OnClose(bool exit_requested);
   void OnPaint(HICON app_icon);
+  // The messages of the window's drawing (paint, background, the static label's colours, the
+  // icon dragged while minimised); nothing for any other message.
+  std::optional<LRESULT> OnDrawingMessage(UINT msg, WPARAM wp, LPARAM lp, HICON app_icon);
   // WM_CTLCOLORSTATIC: the profile row's label on the picture's background.
   std::optional<LRESULT> OnCtlColorStatic(HDC dc, HWND control);
 
