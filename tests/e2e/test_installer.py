@@ -279,12 +279,13 @@ class InstallerTest(unittest.TestCase):
         sections, values = read_sample(m.host(folder + r"\language.ini.sample"))
         self.assertEqual(sections, ["LANG"])
         expected_keys = ({f"func_str{n}" for n in range(75)} | {"tray_str0", "tray_str1"} |
-                         {f"bt_str{n}" for n in range(5)})
+                         {f"bt_str{n}" for n in range(5)} | {f"pf_str{n}" for n in range(10)})
         self.assertEqual(set(values), expected_keys)
         for key, text in [("func_str0", "No function"), ("func_str58", "Ctrl-C"),
                           ("func_str74", "Quick Office"), ("tray_str0", "Property"),
                           ("tray_str1", "Exit"), ("bt_str0", "Restore to default"),
-                          ("bt_str4", "Apply")]:
+                          ("bt_str4", "Apply"), ("pf_str0", "Application"),
+                          ("pf_str1", "All applications")]:
             self.assertEqual(values[key], text, key)
 
         # The logon command starts one hidden instance.
