@@ -725,7 +725,8 @@ class WineSession:
             raise HarnessError(f"timed out after {timeout:g} s waiting for {what}") from None
         if check and result.returncode != 0:
             raise HarnessError(f"{what} failed with exit code {result.returncode}: "
-                               f"{result.stderr.decode(errors='replace')[-500:]}")
+                               f"{result.stderr.decode(errors='replace')[-500:]} "
+                               f"(output: {result.stdout.decode(errors='replace')[-500:]})")
         return result
 
     def start_raw(self, argv: list[str], label: str, stdin=subprocess.DEVNULL,
