@@ -2,7 +2,8 @@
 """Nothing stays held and the hook stays in place: keys and buttons the program pressed come up
 when it exits while a remapped button is held, and a mouse hook that the system removes behind
 the program's back is noticed and installed again. No way in for others: the test aid that drops
-the hook is off unless the harness turns it on, and DLLs planted beside the program under system
+the hook is off unless the harness turns it on, a resume, an unlock and a display change put the
+hook back, and DLLs planted beside the program under system
 DLLs' names are never loaded."""
 
 from __future__ import annotations
@@ -21,6 +22,10 @@ from remapped import (CTRL_C, INJECTED_MARKER, KEY_COMBO, KEYS, LEFT_BUTTON,  # 
                       MOUSE_BUTTONS, SHIFT, VK_C, VK_CONTROL, VK_SHIFT, X_BUTTON_4TH,
                       X_BUTTON_5TH, X_BUTTONS, DROP_HOOK_ENV, alternation, delivered, drop_hook,
                       focus, launch, tilt_step)
+
+WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC = 0x218, 0x12
+WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK = 0x2B1, 0x8
+WM_DISPLAYCHANGE = 0x7E
 
 session: harness.WineSession
 program_exe: str
@@ -163,6 +168,28 @@ class Reliability(unittest.TestCase):
         qz.wait_window_shown(session)
         self.assertEqual(sorted(os.path.basename(m)
                                 for m in glob.glob(os.path.join(folder, "*.loaded"))), [])
+
+
+    def test_resume_unlock_and_display_change_install_the_hook_again(self):
+        # Any of them can cost a program its mouse hook without a word; the hook is dropped
+        # behind the program's back first, and the next remapped click must be swallowed.
+        self.start({"B4": (KEY_COMBO, *CTRL_C)})
+        point = target.client_point(200, 150)
+        for name, message, wparam in (("resume", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC),
+                                      ("unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK),
+                                      ("display change", WM_DISPLAYCHANGE, 32)):
+            with self.subTest(name):
+                drop_hook(session)
+                sent = qz.probe(session, "send", qz.TITLE, hex(message), hex(wparam))
+                self.assertEqual([r.get("sent") for r in sent if r["kind"] == "send"], ["1"])
+                since = target.log.mark()
+                session.click(*point, button=X_BUTTON_4TH)
+                target.log.wait_for("KEYUP", since, vk=VK_C)
+                got = [r for r in delivered(session, target, since)
+                       if r.event in KEYS | MOUSE_BUTTONS]
+                self.assertEqual([str(r) for r in got if r.event in MOUSE_BUTTONS], [],
+                                 "the remapped click reached the application")
+                self.assertEqual(alternation(got, VK_C), ["KEYDOWN", "KEYUP"])
 
 
 if __name__ == "__main__":
