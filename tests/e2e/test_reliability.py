@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Nothing stays held and the hook stays in place: keys and buttons the program pressed come up
 when it exits while a remapped button is held, and a mouse hook that the system removes behind
-the program's back is noticed and installed again. No way in for others: the test aid that drops
-the hook is off unless the harness turns it on, a resume, an unlock and a display change put the
-hook back, and DLLs planted beside the program under system
-DLLs' names are never loaded."""
+the program's back (or that a resume, an unlock or a display change may have cost it) is
+installed again. No way in for others: the test aid that drops the hook is off unless the
+harness turns it on, and DLLs planted beside the program under system DLLs' names are never
+loaded."""
 
 from __future__ import annotations
 
