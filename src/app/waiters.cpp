@@ -2,18 +2,23 @@
 
 namespace qz {
 
-void RunExitWaiter(const std::function<WaitResult()>& wait, const std::atomic<int>& exit_requested,
-                   const std::function<void()>& request_exit) {
-  if (wait() != WaitResult::kSignalled) return;
-  if (exit_requested.load() != 0) return;
-  request_exit();
-}
-
-void RunOpenWaiter(const std::function<WaitResult()>& wait, const std::atomic<int>& exit_requested,
-                   const std::function<void()>& show_window) {
-  while (wait() == WaitResult::kSignalled) {
-    if (exit_requested.load() != 0) return;
-    show_window();
+void RunInstanceWaiter(const std::function<InstanceWake()>& wait,
+                       const std::atomic<int>& exit_requested,
+                       const std::function<void()>& request_exit,
+                       const std::function<void()>& show_window) {
+  for (;;) {
+    switch (wait()) {
+      case InstanceWake::kExitRequest:
+        if (exit_requested.load() == 0) request_exit();
+        return;
+      case InstanceWake::kShowRequest:
+        if (exit_requested.load() != 0) return;
+        show_window();
+        break;
+      case InstanceWake::kStopped:
+      case InstanceWake::kFailed:
+        return;
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The running instance's side of the instance protocol: the exit and show waiters.
+// The running instance's side of the instance protocol: one waiter serves both requests.
 #pragma once
 
 #include <atomic>
@@ -6,20 +6,22 @@
 
 namespace qz {
 
-enum class WaitResult {
-  kSignalled,  // the awaited request arrived
-  kStopped,    // the program is ending: leave the loop
-  kFailed,     // the wait itself failed (for example, the event could not be created)
+// What one wait for an instance request ended with.
+enum class InstanceWake {
+  kExitRequest,  // "Local\QZ4D": a "/close" start
+  kShowRequest,  // "Local\QZ4D_OPEN": a second start
+  kStopped,      // the program is ending: leave the loop
+  kFailed,       // the wait itself failed
 };
 
-// Waits for one exit request and performs the exit sequence. A failed wait ends the waiter
-// without acting; a wake-up after the exit has begun does nothing.
-void RunExitWaiter(const std::function<WaitResult()>& wait, const std::atomic<int>& exit_requested,
-                   const std::function<void()>& request_exit);
-
-// Serves every show request for the life of the program: one show per request, none after
-// the exit has begun, and none when the wait fails.
-void RunOpenWaiter(const std::function<WaitResult()>& wait, const std::atomic<int>& exit_requested,
-                   const std::function<void()>& show_window);
+// Serves the instance requests for the life of the program: one show per show request and none
+// after the exit has begun; the first exit request performs the exit sequence (unless the exit
+// has begun already) and ends the waiter. A stop or a failed wait ends it without acting. A
+// request that arrives while a show is under way is not lost: the requesting start repeats it
+// until it sees the effect.
+void RunInstanceWaiter(const std::function<InstanceWake()>& wait,
+                       const std::atomic<int>& exit_requested,
+                       const std::function<void()>& request_exit,
+                       const std::function<void()>& show_window);
 
 }  // namespace qz

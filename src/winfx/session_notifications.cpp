@@ -1,5 +1,7 @@
 #include "winfx/session_notifications.h"
 
+#include <utility>
+
 namespace qz::winfx {
 namespace {
 
@@ -15,8 +17,9 @@ Fn Function(HMODULE library, const char* name) {
 
 }  // namespace
 
-SessionNotifications::SessionNotifications(HWND window)
+SessionNotifications::SessionNotifications(HWND window, std::function<void()> on_back)
     : window_(window),
+      on_back_(std::move(on_back)),
       library_(::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
   if (auto subscribe = Function<RegisterFn>(library_.get(), "WTSRegisterSessionNotification")) {
     registered_ = subscribe(window, kNotifyForThisSession) != FALSE;
@@ -29,6 +32,14 @@ SessionNotifications::~SessionNotifications() {
           Function<UnregisterFn>(library_.get(), "WTSUnRegisterSessionNotification")) {
     unsubscribe(window_);
   }
+}
+
+bool SessionNotifications::OnMessage(UINT msg, WPARAM wp) {
+  const bool back = (msg == WM_POWERBROADCAST && wp == PBT_APMRESUMEAUTOMATIC) ||
+                    (msg == WM_WTSSESSION_CHANGE && wp == WTS_SESSION_UNLOCK) ||
+                    msg == WM_DISPLAYCHANGE;
+  if (back && on_back_) on_back_();
+  return back;
 }
 
 }  // namespace qz::winfx

@@ -1,15 +1,16 @@
 // The toolkit's owners with behaviour of their own: the tray icon's tracking against a shell
-// that fails as a real one does, the message-only window, and the instance waiters' threads.
+// that fails as a real one does, the message-only window, and the event waiter's thread.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "app/win32/instance_waiters.h"
+#include "winfx/event_waiter.h"
 #include "winfx/message_window.h"
 #include "winfx/tray_icon.h"
 
@@ -155,34 +156,36 @@ TEST(MessageOnlyWindow, ReceivesPostedMessagesOnItsThreadAndIsNoTopLevelWindow) 
   EXPECT_EQ(seen.size(), 1u);
 }
 
-}  // namespace
-}  // namespace qz::winfx
-
-namespace qz {
-namespace {
-
-// Auto-reset events stand in for the pulsed instance events.
-TEST(InstanceWaiters, ServeEveryShowOneExitAndEndWhenDestroyed) {
-  winfx::UniqueHandle exit_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  winfx::UniqueHandle open_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  std::atomic<int> shows{0};
-  std::atomic<int> exits{0};
+// Auto-reset events stand in for the pulsed instance events; an empty handle in the set keeps
+// the others' indices.
+TEST(EventWaiter, ReportsEachEventByItsIndexAndEndsWhenDestroyed) {
+  UniqueHandle first(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  UniqueHandle third(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  std::mutex mutex;
+  std::vector<int> woken;
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return woken.size();
+  };
   {
-    InstanceWaiters waiters(
-        exit_event.get(), open_event.get(), [&] { ++exits; }, [&] { ++shows; });
-    for (int i = 1; i <= 3; ++i) {
-      ::SetEvent(open_event.get());
+    EventWaiter waiter({first.get(), nullptr, third.get()}, [&](const EventWaiter::Wait& wait) {
+      for (;;) {
+        const int result = wait();
+        std::lock_guard lock(mutex);
+        woken.push_back(result);
+        if (result < 0) return;
+      }
+    });
+    for (HANDLE event : {third.get(), first.get(), third.get()}) {
+      const size_t before = count();
+      ::SetEvent(event);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (shows.load() < i && std::chrono::steady_clock::now() < deadline) ::Sleep(1);
-      ASSERT_EQ(shows.load(), i);
+      while (count() == before && std::chrono::steady_clock::now() < deadline) ::Sleep(1);
+      ASSERT_EQ(count(), before + 1);
     }
-    ::SetEvent(exit_event.get());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (exits.load() == 0 && std::chrono::steady_clock::now() < deadline) ::Sleep(1);
-    ASSERT_EQ(exits.load(), 1);
-  }  // the destructor stops and joins the open waiter, which still waits
-  EXPECT_EQ(shows.load(), 3);
+  }  // the destructor stops the wait and joins the thread
+  EXPECT_EQ(woken, (std::vector<int>{2, 0, 2, EventWaiter::kStopped}));
 }
 
 }  // namespace
-}  // namespace qz
+}  // namespace qz::winfx

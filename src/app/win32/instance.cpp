@@ -1,5 +1,9 @@
 #include "app/win32/instance.h"
 
+#include <utility>
+
+#include "app/process_state.h"
+#include "app/waiters.h"
 #include "winfx/trace.h"
 
 namespace qz {
@@ -27,6 +31,28 @@ HANDLE OpenEvent() {
 void SetInstanceEvents(HANDLE instance_event, HANDLE open_event) {
   g_instance_event = instance_event;
   g_open_event = open_event;
+}
+
+std::unique_ptr<winfx::EventWaiter> StartInstanceWaiter(std::function<void()> request_exit,
+                                                        std::function<void()> show_window) {
+  return std::make_unique<winfx::EventWaiter>(
+      std::vector<HANDLE>{g_instance_event, g_open_event},
+      [exit = std::move(request_exit), show = std::move(show_window)](const auto& wait) {
+        RunInstanceWaiter(
+            [&] {
+              switch (wait()) {
+                case 0:
+                  return InstanceWake::kExitRequest;
+                case 1:
+                  return InstanceWake::kShowRequest;
+                case winfx::EventWaiter::kStopped:
+                  return InstanceWake::kStopped;
+                default:
+                  return InstanceWake::kFailed;
+              }
+            },
+            Flags().exit_requested, exit, show);
+      });
 }
 
 }  // namespace qz

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
+
+#include "winfx/event_waiter.h"
 #include "winfx/handles.h"
 
 namespace qz {
@@ -20,5 +24,11 @@ winfx::UniqueHandle CreateResetEvent(const wchar_t* name, bool* existed = nullpt
 HANDLE InstanceEvent();
 HANDLE OpenEvent();
 void SetInstanceEvents(HANDLE instance_event, HANDLE open_event);
+
+// The running copy's waiter on both instance events: `request_exit` on the first "/close",
+// `show_window` on each second start, on the waiter's own thread. Destroying it stops and joins
+// that thread; it must go before the events are closed.
+std::unique_ptr<winfx::EventWaiter> StartInstanceWaiter(std::function<void()> request_exit,
+                                                        std::function<void()> show_window);
 
 }  // namespace qz

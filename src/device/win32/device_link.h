@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "device/gmlib.h"
 #include "device/power_level.h"
@@ -18,7 +19,10 @@ namespace qz::device::win32 {
 
 class DeviceLink {
  public:
-  DeviceLink(HWND window, const AssignmentSet& applied) : lib_(hid_, clock_, poster_, applied) {
+  // The reader's reports go to `sink`, on the window's thread.
+  using ReportSink = std::function<void(const InputEvent&)>;
+  DeviceLink(HWND window, const AssignmentSet& applied, ReportSink sink)
+      : lib_(hid_, clock_, poster_, applied), sink_(std::move(sink)) {
     lib_.set_notify_window(ToWindowHandle(window));
   }
   DeviceLink(const DeviceLink&) = delete;
@@ -26,12 +30,11 @@ class DeviceLink {
 
   // Message 12180, wherever it is dispatched (the window procedure, inside the nested message
   // loops of menus, message boxes and moves too): every event the reader queued for its slot,
-  // oldest first, to `sink`. False for any other message. Another process can post the
+  // oldest first, to the sink. False for any other message. Another process can post the
   // message too: only events the reader queued are taken.
-  bool OnReportMessage(UINT message, WPARAM slot,
-                       const std::function<void(const InputEvent&)>& sink) {
+  bool OnReportMessage(UINT message, WPARAM slot) {
     if (message != kMsgInputReport) return false;
-    if (slot < static_cast<WPARAM>(kSlots)) lib_.take_input_events(static_cast<int>(slot), sink);
+    if (slot < static_cast<WPARAM>(kSlots)) lib_.take_input_events(static_cast<int>(slot), sink_);
     return true;
   }
 
@@ -44,6 +47,7 @@ class DeviceLink {
   Win32Clock clock_;
   Win32WindowPoster poster_;
   gmlib lib_;
+  ReportSink sink_;
 };
 
 }  // namespace qz::device::win32

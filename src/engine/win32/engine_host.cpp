@@ -5,7 +5,9 @@
 namespace qz::engine::win32 {
 namespace {
 
-constexpr UINT kRepairHookMessage = WM_APP + 1;  // on the host's own window
+// On the host's own window.
+constexpr UINT kRepairHookMessage = WM_APP + 1;
+constexpr UINT kUiRequestMessage = WM_APP + 2;
 
 // The test aid's message, registered only when the harness switched it on; 0 otherwise.
 UINT DropHookMessage() {
@@ -19,17 +21,19 @@ UINT DropHookMessage() {
 
 }  // namespace
 
-EngineHost::EngineHost(HWND window, UINT ui_message, const AssignmentSet& applied)
+EngineHost::EngineHost(HWND window, const AssignmentSet& applied, UiRequests& window_side)
     : window_(window),
       applied_(applied),
-      ui_(window, ui_message),
-      engine_(applied, {input_, sleeper_, launcher_, windows_, windows_, ui_},
-              {button_signal_, tilt_signal_, switch_signal_}),
+      window_side_(window_side),
       drop_hook_message_(DropHookMessage()),
-      host_window_(kHostWindowClass, [this](UINT msg, WPARAM, LPARAM, LRESULT* result) {
-        *result = 0;
-        return OnHostMessage(msg);
-      }) {}
+      host_window_(kHostWindowClass,
+                   [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+                     *result = 0;
+                     return OnHostMessage(msg, wp, lp);
+                   }),
+      ui_(host_window_.get(), kUiRequestMessage),
+      engine_(applied, {input_, sleeper_, launcher_, windows_, windows_, ui_},
+              {button_signal_, tilt_signal_, switch_signal_}) {}
 
 EngineHost::~EngineHost() {
   Stop();
@@ -55,7 +59,11 @@ void EngineHost::RequestHookRepair() {
   if (host_window_) ::PostMessageW(host_window_.get(), kRepairHookMessage, 0, 0);
 }
 
-bool EngineHost::OnHostMessage(UINT msg) {
+bool EngineHost::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kUiRequestMessage) {
+    PostedUiRequests::Deliver(wp, lp, window_side_);
+    return true;
+  }
   if (msg == kRepairHookMessage) {
     ReinstallMouseHook();  // does nothing once the hook was removed for good
     engine_.hook_watch().Repaired();

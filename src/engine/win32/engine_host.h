@@ -34,9 +34,10 @@ inline constexpr wchar_t kDropHookSwitch[] = L"QZ_MOUSE_E2E_DROP_HOOK";
 
 class EngineHost final : private HookRepairer {
  public:
-  // On the window's thread. `window` is the property window; `ui_message` the message by which
-  // the engine's requests (UiRequest in wParam) reach its thread.
-  EngineHost(HWND window, UINT ui_message, const AssignmentSet& applied);
+  // On the window's thread. `window` is the property window; `window_side` carries out the
+  // engine's requests to the program's windows, on this thread (they are posted to the host's
+  // own window, which lives here).
+  EngineHost(HWND window, const AssignmentSet& applied, UiRequests& window_side);
   ~EngineHost() override;
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
@@ -80,10 +81,13 @@ class EngineHost final : private HookRepairer {
   // HookRepairer, from the raw-input thread: posted to the host's window.
   void RequestHookRepair() override;
   // The host window's messages, on the window's thread.
-  bool OnHostMessage(UINT msg);
+  bool OnHostMessage(UINT msg, WPARAM wp, LPARAM lp);
 
   HWND window_;
   const AssignmentSet& applied_;
+  UiRequests& window_side_;
+  UINT drop_hook_message_ = 0;            // 0: the test aid is off
+  winfx::MessageOnlyWindow host_window_;  // before the seams that post to it
   SendInputSink input_;
   SystemSleeper sleeper_;
   LaunchQueue launcher_{std::make_shared<ShellLauncher>()};  // launches off the button worker
@@ -94,8 +98,6 @@ class EngineHost final : private HookRepairer {
   EventSignal switch_signal_{kSwitchEventName};
   Engine engine_;
   RawInputMonitor monitor_{engine_};
-  UINT drop_hook_message_ = 0;  // 0: the test aid is off
-  winfx::MessageOnlyWindow host_window_;
 };
 
 }  // namespace qz::engine::win32

@@ -233,4 +233,21 @@ void EventSignal::Close() {
   if (event_) ::SetEvent(event_.get());
 }
 
+void PostedUiRequests::Deliver(WPARAM request, LPARAM lparam, UiRequests& target) {
+  switch (static_cast<UiRequest>(request)) {
+    case UiRequest::kToggleMagnifier:
+      target.ToggleMagnifier();
+      break;
+    case UiRequest::kToggleQuickOffice:
+      target.ToggleQuickOffice();
+      break;
+    case UiRequest::kHidePropertyWindow:
+      target.HidePropertyWindow();
+      break;
+    case UiRequest::kTiltDirection:
+      target.ShowTiltDirection(static_cast<int>(lparam));
+      break;
+  }
+}
+
 }  // namespace qz::engine::win32

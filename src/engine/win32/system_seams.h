@@ -46,8 +46,9 @@ class SystemWindows final : public WindowQueries, public WindowRequests {
   void ShowAsync(WindowId window, int show_command) override;
 };
 
-// What the property window's thread is asked to do: posted as `message` with the request in
-// wParam and, for kTiltDirection, the direction (-1, 0, 1) in lParam.
+// The engine's requests to the program's windows, posted as `message` to a window on their
+// thread (the engine host's own) with the request in wParam and, for kTiltDirection, the
+// direction (-1, 0, 1) in lParam.
 enum class UiRequest : WPARAM {
   kToggleMagnifier = 1,
   kToggleQuickOffice = 2,
@@ -64,6 +65,10 @@ class PostedUiRequests final : public UiRequests {
   void ShowTiltDirection(int direction) override {
     Post(UiRequest::kTiltDirection, direction < 0 ? -1 : direction > 0 ? 1 : 0);
   }
+
+  // On the receiving thread: the posted request (wParam, lParam) carried out by `target`. An
+  // unknown request (another process can post the message too) does nothing.
+  static void Deliver(WPARAM request, LPARAM lparam, UiRequests& target);
 
  private:
   void Post(UiRequest request, LPARAM lparam) {

@@ -6,6 +6,7 @@
 #include "engine/commands.h"
 #include "engine/win32/system_seams.h"
 #include "settings/store.h"
+#include "settings/win32/language_file.h"
 #include "settings/win32/program_keys.h"
 #include "settings/win32/registry_key.h"
 #include "ui/win32/add_program_dialog.h"
@@ -104,10 +105,18 @@ RECT FrameAt96(HWND hwnd, const RECT& client) {
 
 PropertyView::PropertyView(HWND dialog, AssignmentSet& applied, ProgramsApplied programs_applied)
     : dialog_(dialog),
+      applied_(applied),
       model_(applied, *this, *this),
       programs_applied_(std::move(programs_applied)),
       background_(::CreateSolidBrush(kBackgroundColour)) {
   for (int i = 0; i < kProfileLabelCount; ++i) profile_texts_[i] = kDefaultProfileLabels[i];
+}
+
+void PropertyView::LoadTexts(HMENU tray_menu) {
+  const WindowTexts texts = LoadLanguageFile(ProcessTexts());
+  ApplyButtonCaptions(dialog_, texts);
+  SetProfileTexts(ProcessTexts());
+  if (tray_menu) ApplyTrayMenuTexts(tray_menu, texts);
 }
 
 void PropertyView::SetProfileTexts(const TextTables& texts) {
@@ -145,7 +154,10 @@ void PropertyView::LoadPictureAt(Dpi dpi) {
   renderer_.emplace(dpi);
 }
 
-void PropertyView::AdoptLoadedSettings() {
+void PropertyView::LoadStoredSettings() {
+  RegistrySettingsKey key;
+  AssignmentSet loaded_copy;
+  LoadSettings(key, applied_, loaded_copy);
   model_.AdoptLoadedSettings();
   Mirror();
 }

@@ -30,10 +30,10 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
 
   // Start-up, in the order of the window's initialisation.
   void LoadPicture();          // MouseImage (the rendering for the window's scale) and NumberFont
-  void AdoptLoadedSettings();  // after the settings are loaded
-  // The texts of the profile row, its dialog and the confirmation, and the dialog's OK and
-  // Cancel.
-  void SetProfileTexts(const TextTables& texts);
+  void LoadStoredSettings();   // the stored settings for all applications, applied and shown
+  // The language file beside the program, loaded into the process's texts and applied: the
+  // buttons' captions, the profile row, its dialog and confirmation, and the tray menu's items.
+  void LoadTexts(HMENU tray_menu);
   // The programs' profiles as stored (start-up, and after the stored settings were replaced).
   void AdoptPrograms(const std::vector<ProgramProfile>& programs);
   void FillSlotLists(std::span<const std::wstring> names);  // lists and drop-down width
@@ -68,6 +68,9 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   void InvalidateArea(const Rect& area) override;
 
   void Mirror();
+  // The texts of the profile row, its dialog and the confirmation, and the dialog's OK and
+  // Cancel.
+  void SetProfileTexts(const TextTables& texts);
   // Puts the model's items into a list when they differ from what it shows.
   void MirrorItems(int id, HWND list, const ControlState& state);
   void AskForProgram();
@@ -79,6 +82,7 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   RECT Reference() const;
 
   HWND dialog_;
+  AssignmentSet& applied_;
   PropertyModel model_;
   ProgramsApplied programs_applied_;
   std::unordered_map<int, std::vector<std::wstring>> shown_items_;  // by list id

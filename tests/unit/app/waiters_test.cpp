@@ -7,62 +7,60 @@
 namespace qz {
 namespace {
 
-// Replays a scripted sequence of wait results, then reports kStopped.
+// Replays a scripted sequence of wakes, then reports kStopped.
 struct ScriptedWait {
-  std::vector<WaitResult> script;
+  std::vector<InstanceWake> script;
   size_t next = 0;
-  WaitResult operator()() { return next < script.size() ? script[next++] : WaitResult::kStopped; }
+  InstanceWake operator()() {
+    return next < script.size() ? script[next++] : InstanceWake::kStopped;
+  }
 };
 
-TEST(OpenWaiter, ServesEveryRequestForTheLifeOfTheProgram) {
-  ScriptedWait wait{std::vector<WaitResult>(25, WaitResult::kSignalled)};
+constexpr InstanceWake kExit = InstanceWake::kExitRequest;
+constexpr InstanceWake kShow = InstanceWake::kShowRequest;
+constexpr InstanceWake kStop = InstanceWake::kStopped;
+constexpr InstanceWake kFail = InstanceWake::kFailed;
+
+TEST(InstanceWaiter, ServesEveryShowForTheLifeOfTheProgram) {
+  ScriptedWait wait{std::vector<InstanceWake>(25, kShow)};
   std::atomic<int> exit_requested{0};
   int shown = 0;
-  RunOpenWaiter(std::ref(wait), exit_requested, [&] { ++shown; });
+  int exits = 0;
+  RunInstanceWaiter(
+      std::ref(wait), exit_requested, [&] { ++exits; }, [&] { ++shown; });
   EXPECT_EQ(shown, 25);  // the eleventh and later requests are served too
+  EXPECT_EQ(exits, 0);
 }
 
-TEST(OpenWaiter, FailedWaitOrExitEndsWithoutShowing) {
+TEST(InstanceWaiter, ActsOnlyOnRequestsBeforeTheExit) {
   struct Case {
-    std::vector<WaitResult> script;
-    int exit_after_shows;  // -1: never
+    std::vector<InstanceWake> script;
+    int already_exiting;
+    int exit_after_shows;  // the show that begins the exit (another thread's), -1: none
     int expected_shows;
+    int expected_exits;
   };
   const Case cases[] = {
-      {{WaitResult::kFailed, WaitResult::kSignalled}, -1, 0},
-      {{WaitResult::kSignalled, WaitResult::kFailed, WaitResult::kSignalled}, -1, 1},
-      {{WaitResult::kSignalled, WaitResult::kSignalled, WaitResult::kSignalled}, 1, 1},
-      {{WaitResult::kStopped, WaitResult::kSignalled}, -1, 0},
+      {{kExit, kShow, kExit}, 0, -1, 0, 1},  // the first exit request ends the waiter
+      {{kShow, kShow, kExit, kShow}, 0, -1, 2, 1},
+      {{kExit}, 1, -1, 0, 0},                       // the exit had begun (the tray's Exit)
+      {{kShow, kShow, kShow}, 0, 1, 1, 0},          // no show once the exit has begun
+      {{kShow, kFail, kShow, kExit}, 0, -1, 1, 0},  // a failed wait ends it without acting
+      {{kFail, kExit}, 0, -1, 0, 0},                // a failed wait never ends the program
+      {{kStop, kShow, kExit}, 0, -1, 0, 0},
   };
   for (const Case& c : cases) {
     ScriptedWait wait{c.script};
-    std::atomic<int> exit_requested{0};
-    int shown = 0;
-    RunOpenWaiter(std::ref(wait), exit_requested, [&] {
-      if (++shown == c.exit_after_shows) exit_requested = 1;
-    });
-    EXPECT_EQ(shown, c.expected_shows);
-  }
-}
-
-TEST(ExitWaiter, ActsOnlyOnASuccessfulWaitBeforeExit) {
-  struct Case {
-    WaitResult result;
-    int already_exiting;
-    int expected_requests;
-  };
-  const Case cases[] = {
-      {WaitResult::kSignalled, 0, 1},
-      {WaitResult::kFailed, 0, 0},  // an event that could not be created never ends the program
-      {WaitResult::kStopped, 0, 0},
-      {WaitResult::kSignalled, 1, 0},
-  };
-  for (const Case& c : cases) {
-    ScriptedWait wait{{c.result}};
     std::atomic<int> exit_requested{c.already_exiting};
-    int requests = 0;
-    RunExitWaiter(std::ref(wait), exit_requested, [&] { ++requests; });
-    EXPECT_EQ(requests, c.expected_requests);
+    int shown = 0;
+    int exits = 0;
+    RunInstanceWaiter(
+        std::ref(wait), exit_requested, [&] { ++exits; },
+        [&] {
+          if (++shown == c.exit_after_shows) exit_requested = 1;
+        });
+    EXPECT_EQ(shown, c.expected_shows) << "case " << (&c - cases);
+    EXPECT_EQ(exits, c.expected_exits) << "case " << (&c - cases);
   }
 }
 
