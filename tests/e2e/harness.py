@@ -94,6 +94,23 @@ def poll(probe: Callable[[], T], timeout: float, what: "str | Callable[[], str]"
         time.sleep(interval)
 
 
+ADDR_NO_RANDOMIZE = 0x0040000  # <linux/personality.h>
+
+
+def fixed_address_layout() -> None:
+    """Every program this process starts from now on, and all they start, runs without address
+    randomisation (as under `setarch -R`). Wine maps the shared user data page at 0x7ffe0000;
+    Debian's wine64 has no preloader to reserve that address, and the kernel puts the loader's
+    heap anywhere in the 1 GiB above the loader (0x7d000000). About one start in a thousand the
+    heap covers the page, and the start ends with exit code 1 before the program runs ("failed
+    to map the shared user data", silenced by WINEDEBUG=-all). Unrandomised, the heap begins
+    right after the loader, 48 MiB below the page."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    current = libc.personality(0xFFFFFFFF)
+    if current == -1 or libc.personality(current | ADDR_NO_RANDOMIZE) == -1:
+        raise HarnessError(f"personality failed: {os.strerror(ctypes.get_errno())}")
+
+
 def windows_path(path: str) -> str:
     """The Windows name of a host path: drive Z: is the host's root in every Wine prefix."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -557,6 +574,7 @@ class WineSession:
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, _exit_on_sigterm)
         _open_sessions.add(self)
+        fixed_address_layout()
         try:
             self._reaper = _Reaper()
             self.root = tempfile.mkdtemp(prefix="qz-e2e-")
