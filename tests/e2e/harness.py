@@ -10,7 +10,8 @@ A `WineSession` owns, for its lifetime:
     first session of a test run prepares the prefix there and every session copies it,
   - the virtual desktop "qz" (explorer /desktop=qz,1024x768), which covers the whole X screen, so
     that X root coordinates are Windows screen coordinates,
-  - every program it starts in that desktop.
+  - every program it starts in that desktop (all started without address randomisation, which
+    can make a Wine start fail: `fixed_address_layout`).
 On close (and on failure, and through a detached reaper even when the test process is killed) it
 ends every process it started by its id, runs `wineserver -k` for its own prefix, kills by id any
 process still carrying the prefix, stops Xvfb and removes its folders.
