@@ -225,10 +225,11 @@ class Tools(unittest.TestCase):
 
         # The property window minimised: the strip goes with it.
         show_strip()
-        qz.probe(self.s, "send", qz.TITLE, str(0x0112), str(0xF020))  # WM_SYSCOMMAND SC_MINIMIZE
+        minimise = qz.probe(self.s, "send", qz.TITLE, str(0x0112), str(0xF020))  # SC_MINIMIZE
+        self.assertEqual(minimise[0]["sent"], "1")
         self.wait_visible(self.strip, False)
         wait_free("when the property window was minimised")
-        qz.close_running(self.s, self.exe)
+        qz.close_running(self.s, self.exe)  # the next test starts with the window shown
 
     # -- the magnifier ------------------------------------------------------------------------
 
