@@ -102,8 +102,8 @@ def fixed_address_layout() -> None:
     """Every program this process starts from now on, and all they start, runs without address
     randomisation (as under `setarch -R`). Wine maps the shared user data page at 0x7ffe0000;
     Debian's wine64 has no preloader to reserve that address, and the kernel puts the loader's
-    heap anywhere in the 1 GiB above the loader (0x7d000000). About one start in a thousand the
-    heap covers the page, and the start ends with exit code 1 before the program runs ("failed
+    heap anywhere in the 1 GiB above the loader (0x7d000000). About one start in three thousand
+    the heap covers the page, and the start ends with exit code 1 before the program runs ("failed
     to map the shared user data", silenced by WINEDEBUG=-all). Unrandomised, the heap begins
     right after the loader, 48 MiB below the page."""
     libc = ctypes.CDLL(None, use_errno=True)
@@ -574,8 +574,8 @@ class WineSession:
         """Starts Xvfb, makes the prefix and opens the desktop; `close` undoes it all."""
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, _exit_on_sigterm)
-        _open_sessions.add(self)
         fixed_address_layout()
+        _open_sessions.add(self)
         try:
             self._reaper = _Reaper()
             self.root = tempfile.mkdtemp(prefix="qz-e2e-")
