@@ -10,7 +10,8 @@ A `WineSession` owns, for its lifetime:
     first session of a test run prepares the prefix there and every session copies it,
   - the virtual desktop "qz" (explorer /desktop=qz,1024x768), which covers the whole X screen, so
     that X root coordinates are Windows screen coordinates,
-  - every program it starts in that desktop.
+  - every program it starts in that desktop (all started without address randomisation, which
+    can make a Wine start fail: `fixed_address_layout`).
 On close (and on failure, and through a detached reaper even when the test process is killed) it
 ends every process it started by its id, runs `wineserver -k` for its own prefix, kills by id any
 process still carrying the prefix, stops Xvfb and removes its folders.
@@ -92,6 +93,23 @@ def poll(probe: Callable[[], T], timeout: float, what: "str | Callable[[], str]"
             text = what() if callable(what) else what
             raise HarnessError(f"timed out after {timeout:g} s waiting for {text}")
         time.sleep(interval)
+
+
+ADDR_NO_RANDOMIZE = 0x0040000  # <linux/personality.h>
+
+
+def fixed_address_layout() -> None:
+    """Every program this process starts from now on, and all they start, runs without address
+    randomisation (as under `setarch -R`). Wine maps the shared user data page at 0x7ffe0000;
+    Debian's wine64 has no preloader to reserve that address, and the kernel puts the loader's
+    heap anywhere in the 1 GiB above the loader (0x7d000000). About one start in three thousand
+    the heap covers the page, and the start ends with exit code 1 before the program runs ("failed
+    to map the shared user data", silenced by WINEDEBUG=-all). Unrandomised, the heap begins
+    right after the loader, 48 MiB below the page."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    current = libc.personality(0xFFFFFFFF)
+    if current == -1 or libc.personality(current | ADDR_NO_RANDOMIZE) == -1:
+        raise HarnessError(f"personality failed: {os.strerror(ctypes.get_errno())}")
 
 
 def windows_path(path: str) -> str:
@@ -556,6 +574,7 @@ class WineSession:
         """Starts Xvfb, makes the prefix and opens the desktop; `close` undoes it all."""
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, _exit_on_sigterm)
+        fixed_address_layout()
         _open_sessions.add(self)
         try:
             self._reaper = _Reaper()

@@ -191,6 +191,46 @@ class Tools(unittest.TestCase):
         self.s.wait_gone(qz.EXE)
         poll(lambda: self.cursor()[1] == FULL_SCREEN, harness.WINDOW, "the pointer released")
 
+    def test_quick_office_frees_the_pointer_when_it_loses_the_front_or_is_hidden_by_the_system(
+            self):
+        # Each time the front stays with the program's own thread, so the system keeps the
+        # confinement (Wine drops it only when another thread takes the front): only the strip
+        # can free the pointer, or it stays trapped in a strip the user cannot use or see.
+        pointer = (500, 400)
+        held = (382, 370, 617, 429)
+
+        def show_strip() -> dict[str, str]:
+            self.press(QUICK_OFFICE_BUTTON, pointer)
+            strip = self.wait_visible(self.strip, True)
+            poll(lambda: self.cursor()[1] == held, harness.WINDOW, "the pointer held")
+            return strip
+
+        def wait_free(why: str) -> None:
+            poll(lambda: self.cursor()[1] == FULL_SCREEN, harness.WINDOW,
+                 lambda: f"the pointer released {why}; it is held in {self.cursor()[1]}")
+
+        # The property window comes to the front, as a switch by keyboard brings it.
+        show_strip()
+        self.assertEqual(qz.probe(self.s, "activate", qz.TITLE)[0]["done"], "1")
+        wait_free("when the property window took the front")
+        self.s.click(*pointer, button=QUICK_OFFICE_BUTTON)
+        self.wait_visible(self.strip, False)
+
+        # The system hides the strip as it hides the popups of a minimised owner: nothing else
+        # is activated, the hidden strip stays in front.
+        strip = show_strip()
+        self.assertEqual(qz.probe(self.s, "hide", strip["hwnd"])[0]["done"], "1")
+        self.wait_visible(self.strip, False)
+        wait_free("when the system hid the strip")
+
+        # The property window minimised: the strip goes with it.
+        show_strip()
+        minimise = qz.probe(self.s, "send", qz.TITLE, str(0x0112), str(0xF020))  # SC_MINIMIZE
+        self.assertEqual(minimise[0]["sent"], "1")
+        self.wait_visible(self.strip, False)
+        wait_free("when the property window was minimised")
+        qz.close_running(self.s, self.exe)  # the next test starts with the window shown
+
     # -- the magnifier ------------------------------------------------------------------------
 
     def test_magnifier_toggles_and_shows_the_pointer_surroundings_enlarged_twice(self):

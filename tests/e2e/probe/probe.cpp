@@ -13,6 +13,8 @@
 //                              (a message-only window, else a top-level one)
 //   qz_probe send TITLE MESSAGE WPARAM   sends a message (numbers, 0x for hex) to the window
 //                                        titled TITLE and waits until it was handled
+//   qz_probe hide HWND      hides the window as the system hides the popups of a minimised
+//                           owner: SetWindowPos, activating nothing
 // One record per line, "key=value" fields separated by tabs, texts UTF-8.
 #include <windows.h>
 
@@ -305,6 +307,13 @@ int wmain(int argc, wchar_t** argv) {
     const BOOL done = w != nullptr && ::SetForegroundWindow(w);
     std::printf("activate\tdone=%d\n", done ? 1 : 0);
     rc = done ? 0 : 1;
+  } else if (argc >= 3 && std::wstring(argv[1]) == L"hide") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+    const BOOL done = ::IsWindow(w) && ::SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                                                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE |
+                                                          SWP_NOSIZE | SWP_NOZORDER);
+    std::printf("hide\tdone=%d\n", done ? 1 : 0);
+    rc = done ? 0 : 1;
   } else if (argc >= 2 && std::wstring(argv[1]) == L"foreground") {
     std::printf("foreground\ttext=%s\n", Utf8(WindowText(::GetForegroundWindow())).c_str());
     rc = 0;
@@ -312,7 +321,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr,
                  "usage: qz_probe dump TITLE | popupmenu | foreground | tray | windows | droplist "
                  "| cursor | post CLASS NAME | send TITLE MESSAGE WPARAM | select TITLE ID INDEX "
-                 "| activate TITLE "
+                 "| activate TITLE | hide HWND "
                  "| msgtext CLASS\n");
   }
   std::fflush(stdout);
