@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=wine-env.sh
+source scripts/wine-env.sh
+qz_fixed_address_layout "$root/scripts/run.sh" "$@"
 bash scripts/setup.sh
 
 cmake -S "$root" -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # A throw-away Wine environment for running Windows programs of this project. Source it, then:
 #
+#   qz_fixed_address_layout "${BASH_SOURCE[0]}" "$@"
+#                              first: the calling script again, without address randomisation
 #   qz_wine_env_start          a fresh 64-bit prefix in a temporary folder, made by
 #                              wine-prefix.sh (the project's one Wine environment) and, when
 #                              $DISPLAY is empty, an Xvfb of its own
@@ -19,6 +21,18 @@
 #
 # The end-to-end tests' Python harness (tests/e2e/harness.py) and scripts/run.sh make their
 # prefixes with wine-prefix.sh too.
+
+# Re-runs the calling script ($1, its arguments after it) under `setarch -R` unless address
+# randomisation is off already: Wine and all it starts must run without it, or a randomised loader
+# heap can take the address of Wine's shared user data and end a start with exit code 1 about
+# once in three thousand (tests/e2e/harness.py, fixed_address_layout, tells the whole story).
+qz_fixed_address_layout() {
+  local personality
+  personality=$(</proc/self/personality)
+  if (((16#$personality & 0x0040000) == 0)); then
+    exec setarch -R bash "$@"
+  fi
+}
 
 # Polls a command until it succeeds, at most $1 seconds; $2 names what it waits for.
 qz__poll() {

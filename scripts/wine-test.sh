@@ -13,16 +13,9 @@ exe=$1
 shift
 [ -f "$exe" ] || { echo "wine-test: no such file: $exe" >&2; exit 2; }
 
-# Wine and all it starts run without address randomisation: a randomised loader heap can take the
-# address of Wine's shared user data and end a start with exit code 1 (tests/e2e/harness.py,
-# fixed_address_layout, tells the whole story).
-personality=$(</proc/self/personality)
-if (((16#$personality & 0x0040000) == 0)); then
-  exec setarch -R bash "${BASH_SOURCE[0]}" "$exe" "$@"
-fi
-
 # shellcheck source=wine-env.sh
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-env.sh"
+qz_fixed_address_layout "${BASH_SOURCE[0]}" "$exe" "$@"
 trap qz_wine_env_stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
