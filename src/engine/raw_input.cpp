@@ -51,11 +51,13 @@ RawMouseEffect ApplyRawMouse(std::uint32_t state, const RawMouseRecord& record,
       }
       if ((record.button_flags & row.up) != 0) ups |= row.bit;
     }
-    // The system reports a button's press before its release when both are in one record.
-    const std::uint32_t pressed = state | downs;
-    const std::uint32_t released = pressed & ~ups;
     std::uint32_t current = state;
-    if ((downs & ups & ~state) != 0) effect.states[effect.state_count++] = current = pressed;
+    // Pressed again while held: the release was lost, so it is handed on before the press.
+    if ((downs & state) != 0) effect.states[effect.state_count++] = current = state & ~downs;
+    // The system reports a button's press before its release when both are in one record.
+    const std::uint32_t pressed = current | downs;
+    const std::uint32_t released = pressed & ~ups;
+    if ((downs & ups) != 0) effect.states[effect.state_count++] = current = pressed;
     if (released != current) effect.states[effect.state_count++] = released;
   }
   if ((record.button_flags & win::kRiMouseHWheel) != 0) {

@@ -23,10 +23,13 @@ struct RawMouseRecord {
 
 // What one raw mouse record does.
 struct RawMouseEffect {
-  // Button states to hand to the dispatcher, in order (0, 1 or 2 of them); the last is the new
-  // RawButtonState. Two when a button went down and up within the one record, so that its
-  // click is not lost.
-  std::uint32_t states[2] = {0, 0};
+  // Button states to hand to the dispatcher, in order (0 to 3 of them); the last is the new
+  // RawButtonState. A button that went down and up within the one record is handed on pressed,
+  // then released, so that its click is not lost. A press of a button already held down means
+  // that its release never came (the system can lose one: Wine drops the release of a button
+  // pressed while the pointer was confined and freed before it came up): the button is handed
+  // on released first, so that the press is acted on and what the old one held is let go.
+  std::uint32_t states[3] = {0, 0, 0};
   int state_count = 0;
   // Horizontal wheel: store `notches` and wake the tilt worker.
   bool tilt = false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "engine/raw_input.h"
 #include "engine/win_codes.h"
@@ -157,6 +158,25 @@ TEST_F(HookWatchTest, AReleaseFollowsItsPress) {
   EXPECT_FALSE(watch.Decide(kHcAction + 1, kWmLButtonDown, 0, 0, applied));
   EXPECT_EQ(watch.SwallowedPresses(kLeftButton), 0u);
   EXPECT_EQ(watch.SwallowedPresses(kButton5), 1u);
+}
+
+// The system lost a release that neither the hook nor raw input saw (Wine does when a press
+// frees the confined pointer before the button comes up): the next press of the button is
+// still performed, the old hold is let go before it, and no loss of the hook is reported.
+TEST_F(HookWatchTest, APressAfterALostReleaseIsPerformed) {
+  for (const SlotEvents& s : kSlots) {
+    SCOPED_TRACE(s.slot);
+    const auto bit = static_cast<std::uint8_t>(1u << s.slot);
+    EXPECT_TRUE(watch.Decide(kHcAction, s.down, s.mouse_data, 0, applied));
+    intake.OnMouse({s.raw_down, 0, 0});
+    EXPECT_EQ(Click(s), std::make_pair(true, true));
+    std::vector<std::uint8_t> handed_off;
+    while (const auto r = queue.TryPop()) handed_off.push_back(r->value);
+    EXPECT_EQ(handed_off, (std::vector<std::uint8_t>{bit, 0, bit, 0}));
+    EXPECT_EQ(watch.SwallowedPresses(s.slot), 2u);
+  }
+  EXPECT_EQ(watch.Losses(), 0u);
+  EXPECT_EQ(repairer.requests, 0);
 }
 
 // The hook's thread and the raw-input thread at full speed, each press decided by the hook

@@ -35,7 +35,9 @@ TEST(RawInput, ButtonTransitions) {
   const Row rows[] = {
       {"left down", 0x00, kRiMouseLeftDown, 0, {0x01}},
       {"left up", 0x01, kRiMouseLeftUp, 0, {0x00}},
-      {"left down while down", 0x01, kRiMouseLeftDown, 0, {}},
+      // A press of a held button: its release was lost, so it is released first.
+      {"left down while down", 0x01, kRiMouseLeftDown, 0, {0x00, 0x01}},
+      {"down while down beside another held", 0x09, kRiMouseButton4Down, 0, {0x01, 0x09}},
       {"up of a button that is up", 0x00, kRiMouseLeftUp, 0, {}},
       {"right is not remapped", 0x00, kRiMouseRightDown, 0, {}},
       {"wheel button (No function)", 0x00, kRiMouseMiddleDown, 0, {0x04}},
@@ -47,7 +49,11 @@ TEST(RawInput, ButtonTransitions) {
        kRiMouseLeftDown | kRiMouseLeftUp,
        0,
        {0x01, 0x00}},
-      {"down and up while held: released", 0x01, kRiMouseLeftDown | kRiMouseLeftUp, 0, {0x00}},
+      {"down and up while held: released, then clicked",
+       0x01,
+       kRiMouseLeftDown | kRiMouseLeftUp,
+       0,
+       {0x00, 0x01, 0x00}},
       {"click of one, release of another",
        0x08,
        kRiMouseLeftDown | kRiMouseLeftUp | kRiMouseButton4Up,
