@@ -26,9 +26,9 @@ struct RawMouseEffect {
   // Button states to hand to the dispatcher, in order (0 to 3 of them); the last is the new
   // RawButtonState. A button that went down and up within the one record is handed on pressed,
   // then released, so that its click is not lost. A press of a button already held down means
-  // that its release never came (the system can lose one: Wine drops the release of a button
-  // pressed while the pointer was confined and freed before it came up): the button is handed
-  // on released first, so that the press is acted on and what the old one held is let go.
+  // that its release never came (the system can lose one: Wine drops a release that is on its
+  // way while the pointer's confinement ends): the button is handed on released first, so that
+  // the press is acted on and what the old one held is let go.
   std::uint32_t states[3] = {0, 0, 0};
   int state_count = 0;
   // Horizontal wheel: store `notches` and wake the tilt worker.

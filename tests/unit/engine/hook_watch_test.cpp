@@ -160,9 +160,9 @@ TEST_F(HookWatchTest, AReleaseFollowsItsPress) {
   EXPECT_EQ(watch.SwallowedPresses(kButton5), 1u);
 }
 
-// The system lost a release that neither the hook nor raw input saw (Wine does when a press
-// frees the confined pointer before the button comes up): the next press of the button is
-// still performed, the old hold is let go before it, and no loss of the hook is reported.
+// The system lost a release that neither the hook nor raw input saw (Wine drops one that is on
+// its way while the pointer's confinement ends): the next press of the button is still
+// performed, the old hold is let go before it, and no loss of the hook is reported.
 TEST_F(HookWatchTest, APressAfterALostReleaseIsPerformed) {
   for (const SlotEvents& s : kSlots) {
     SCOPED_TRACE(s.slot);
