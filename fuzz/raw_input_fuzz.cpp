@@ -176,7 +176,8 @@ void Feed(Rig& rig, const std::vector<std::uint8_t>& record) {
     }
     QZ_FUZZ_CHECK((after & kButton6Bit) == (before & kButton6Bit),
                   "a mouse record leaves Button 6th alone");
-    bool click = false;
+    std::uint32_t downs = 0;
+    std::uint32_t ups = 0;
     for (int slot = 0; slot < 5; ++slot) {
       const std::uint32_t bit = 1u << slot;
       const bool down = (flags & kSlotFlags[slot].down) != 0 && (remapped & bit) != 0;
@@ -184,14 +185,21 @@ void Feed(Rig& rig, const std::vector<std::uint8_t>& record) {
       const std::uint32_t want = up ? 0 : down ? bit : (before & bit);
       QZ_FUZZ_CHECK((after & bit) == want,
                     "a press counts for a remapped slot only, a release always");
-      click = click || (down && up && (before & bit) == 0);
+      if (down) downs |= bit;
+      if (up) ups |= bit;
     }
-    if (room >= 2) {
-      if (click) {
-        QZ_FUZZ_CHECK(queued == 2, "a click inside one record hands off the press and release");
-      } else {
-        QZ_FUZZ_CHECK(queued == (after != before ? 1u : 0u), "one hand-off per change");
-      }
+    // The hand-offs: a press of a button still counted down hands off its lost release first;
+    // a press and release inside one record hand off the press; then the end state, when it
+    // differs from the last state handed off.
+    std::uint32_t last = before & ~downs;
+    std::size_t expected = (downs & before) != 0 ? 1 : 0;
+    if ((downs & ups) != 0) {
+      last |= downs;
+      ++expected;
+    }
+    if (after != last) ++expected;
+    if (room >= 3) {
+      QZ_FUZZ_CHECK(queued == expected, "a lost release, a click's press, then the end state");
     }
     return;
   }
