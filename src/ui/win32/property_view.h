@@ -29,8 +29,8 @@ class PropertyView : private PropertySettingsPort, private PropertyWindowPort {
   PropertyView& operator=(const PropertyView&) = delete;
 
   // Start-up, in the order of the window's initialisation.
-  void LoadPicture();          // MouseImage (the rendering for the window's scale) and NumberFont
-  void LoadStoredSettings();   // the stored settings for all applications, applied and shown
+  void LoadPicture();         // MouseImage (the rendering for the window's scale) and NumberFont
+  void LoadStoredSettings();  // the stored settings for all applications, applied and shown
   // The language file beside the program, loaded into the process's texts and applied: the
   // buttons' captions, the profile row, its dialog and confirmation, and the tray menu's items.
   void LoadTexts(HMENU tray_menu);
