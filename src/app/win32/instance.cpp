@@ -10,6 +10,9 @@ namespace qz {
 namespace {
 HANDLE g_instance_event = nullptr;
 HANDLE g_open_event = nullptr;
+// The instance events' places in the waiter's set.
+constexpr int kExitEventIndex = 0;
+constexpr int kOpenEventIndex = 1;
 }  // namespace
 
 winfx::UniqueHandle CreateResetEvent(const wchar_t* name, bool* existed) {
@@ -41,9 +44,9 @@ std::unique_ptr<winfx::EventWaiter> StartInstanceWaiter(std::function<void()> re
         RunInstanceWaiter(
             [&] {
               switch (wait()) {
-                case 0:
+                case kExitEventIndex:
                   return InstanceWake::kExitRequest;
-                case 1:
+                case kOpenEventIndex:
                   return InstanceWake::kShowRequest;
                 case winfx::EventWaiter::kStopped:
                   return InstanceWake::kStopped;
